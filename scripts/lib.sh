@@ -1,0 +1,46 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages the
+# build needs, and only when something is missing.
+
+QUORBEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Packages for the Linux program and its tests.
+LINUX_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
+  xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core)
+# Packages for the Windows programs and running them under Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
+# Packages for the sanitizer and fuzzing builds.
+CHECK_PACKAGES=(clang libclang-rt-14-dev)
+
+missing_packages() {
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' ||
+      printf '%s\n' "$pkg"
+  done
+}
+
+ensure_packages() {
+  local missing
+  missing=$(missing_packages "$@")
+  [ -z "$missing" ] && return 0
+  if printf '%s\n' "$missing" | grep -q ':i386$' &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    as_root dpkg --add-architecture i386
+  fi
+  echo "Installing: $(echo $missing)" >&2
+  as_root apt-get update -q >&2
+  # shellcheck disable=SC2086
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+}
+
+# configure_and_build PRESET: configure once, then build incrementally.
+configure_and_build() {
+  local preset=$1
+  (cd "$QUORBEL_ROOT" &&
+    cmake --preset "$preset" >/dev/null &&
+    cmake --build --preset "$preset" -j "$(nproc)")
+}

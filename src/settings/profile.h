@@ -1,0 +1,35 @@
+// The INI profile seam: the real profile calls on Windows, our own reader and
+// writer on Linux, an in-memory fake in tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbel {
+
+struct ProfileEntry {
+  std::string section;
+  std::string key;
+  std::string value;
+};
+
+class Profile {
+ public:
+  virtual ~Profile() = default;
+
+  // The key's value, or fallback when the key is missing. At most 2047
+  // characters come back, as the profile calls' buffer allows.
+  virtual std::string ReadString(std::string_view section, std::string_view key,
+                                 std::string_view fallback) = 0;
+  // Writes the entries in order. False when a write failed.
+  virtual bool WriteEntries(const std::vector<ProfileEntry>& entries) = 0;
+  // Full path of the file, for messages.
+  virtual const std::string& Path() const = 0;
+};
+
+// The platform's profile on the file at path (which need not exist yet).
+std::unique_ptr<Profile> OpenProfile(const std::string& path);
+
+}  // namespace quorbel

@@ -1,0 +1,39 @@
+// What the window logic needs of a window. The Qt window, the Win32 window
+// and the headless run each provide one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "drives/drive_boxes.h"
+#include "settings/settings.h"
+
+namespace quorbel {
+
+class FormView {
+ public:
+  virtual ~FormView() = default;
+
+  virtual void SetCaption(const std::string& caption) = 0;
+  // Outer rectangle, frame included. GetBounds gives the normal rectangle of
+  // a minimized window and the maximized rectangle of a maximized one.
+  virtual void SetBounds(const WindowBounds& bounds) = 0;
+  virtual WindowBounds GetBounds() = 0;
+  virtual void SetBoxes(const DriveBoxes& boxes) = 0;
+  virtual DriveBoxes GetBoxes() = 0;
+  virtual void SetReportFont(const ReportFont& font) = 0;
+  virtual ReportFont GetReportFont() = 0;
+  virtual void SetReportLines(const std::vector<std::string>& lines) = 0;
+
+  virtual void BeginBusy() = 0;  // hourglass for the length of a scan
+  virtual void EndBusy() = 0;
+  virtual void Minimize() = 0;
+  virtual void StartCloseTimer() = 0;  // fires once after 10 ms
+  virtual void StopCloseTimer() = 0;
+  // Asks the window to close; the close still goes through FormClose.
+  virtual void Close() = 0;
+  // Modal error box; text already carries its final period.
+  virtual void ShowError(const std::string& text) = 0;
+};
+
+}  // namespace quorbel

@@ -1,0 +1,58 @@
+// The main window's behaviour, whatever draws it: the creation and close
+// sequences and the handlers, working on a FormView.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drives/drive_source.h"
+#include "drives/scan.h"
+#include "settings/profile.h"
+#include "settings/program_files.h"
+#include "ui/form_view.h"
+
+namespace quorbel {
+
+inline constexpr char kApplicationTitle[] = "Quorbel";
+inline constexpr char kVersionCaption[] = "Quorbel Ver.1.1.2";
+inline constexpr std::int32_t kMinimumWidth = 450;
+inline constexpr int kCloseTimerMs = 10;
+
+using ProfileOpener = std::function<std::unique_ptr<Profile>(const std::string& path)>;
+
+class TForm1 {
+ public:
+  TForm1(FormView& view, DriveSource& source, ProgramFiles files, int argument_count,
+         ProfileOpener open_profile = OpenProfile);
+
+  // Settings, first scan and report, and the unattended run's log.
+  void FormCreate();
+  // Writes the settings. True when the window may close now.
+  bool FormClose();
+  void Button1Click();  // REFRESH: scan and show
+  void CBVHDClick();    // any category box: re-filter the last scan
+  void Timer1Timer();   // the unattended run's close
+
+  bool unattended() const { return argument_count_ > 0; }
+  const std::vector<std::string>& report() const { return report_; }
+  const DriveTable& drive_table() const { return DriveTable_; }
+
+ private:
+  void Scan();
+  void Show();
+  void WriteLog();
+
+  FormView& view_;
+  DriveSource& source_;
+  ProgramFiles files_;
+  int argument_count_;
+  ProfileOpener open_profile_;
+  std::unique_ptr<Profile> SettingsFile;
+  DriveTable DriveTable_;
+  std::vector<std::string> report_;
+  bool close_failed_ = false;
+};
+
+}  // namespace quorbel
