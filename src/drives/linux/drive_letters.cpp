@@ -1,0 +1,139 @@
+// Giving out drive letters from one mount table. The rules, in order:
+//   C:      the filesystem mounted at "/".
+//   A:, B:  the first two floppy devices in sys/block (fd0, fd1), type 2
+//           whether mounted or not; a mounted one has its mount point as root.
+//   D:..Z:  every further mount a user would call a drive, in mountinfo
+//           order; then every removable or optical disk with nothing mounted
+//           from it (an empty DVD drive, a card reader without a card, an
+//           unmounted USB stick). What does not fit up to Z: is not listed.
+// A mount gets no letter when it is a system mount (IsSystemMount), shows
+// only part of a filesystem (IsWholeFilesystemMount), is covered by another
+// mount stacked on the same mount point, or belongs to a filesystem that
+// already has a letter (same major:minor: bind mounts, the same device
+// mounted twice, further btrfs subvolumes of one filesystem).
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "drives/linux/filesystem_kinds.h"
+#include "drives/linux/linux_drive_source.h"
+#include "drives/linux/mountinfo.h"
+#include "drives/linux/sysfs_block.h"
+
+namespace quorbel {
+namespace {
+
+using linux_drives::BlockDevice;
+using linux_drives::DevNumber;
+using linux_drives::MountEntry;
+
+constexpr std::uint8_t kIndexA = 0;
+constexpr std::uint8_t kIndexC = 2;
+constexpr std::uint8_t kIndexD = 3;
+
+struct Mount {
+  const MountEntry* entry = nullptr;
+  std::optional<BlockDevice> device;
+  bool covered = false;  // another mount sits on top of it at the same point
+  // May it have a letter of its own (not a system mount, not a partial bind,
+  // not covered)? Whether its filesystem already has one is checked apart.
+  bool eligible = false;
+};
+
+bool IsFloppyName(const std::string& name) {
+  return name.size() > 2 && name.starts_with("fd") &&
+         name.find_first_not_of("0123456789", 2) == std::string::npos;
+}
+
+std::vector<Mount> Survey(const std::vector<MountEntry>& entries, const linux_drives::SysBlock& sys) {
+  // A mount whose parent is another mount at the same point hides that one.
+  std::unordered_map<std::uint64_t, std::set<std::string>> points_stacked_on;
+  for (const auto& entry : entries) points_stacked_on[entry.parent_id].insert(entry.mount_point);
+
+  std::vector<Mount> mounts;
+  mounts.reserve(entries.size());
+  for (const auto& entry : entries) {
+    Mount mount;
+    mount.entry = &entry;
+    const auto stacked = points_stacked_on.find(entry.mount_id);
+    mount.covered = stacked != points_stacked_on.end() && stacked->second.count(entry.mount_point) > 0;
+    const bool system = linux_drives::IsSystemMount(entry);
+    if (!system) mount.device = sys.ForMount(entry);
+    mount.eligible = !system && !mount.covered && linux_drives::IsWholeFilesystemMount(entry);
+    mounts.push_back(std::move(mount));
+  }
+  return mounts;
+}
+
+}  // namespace
+
+LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root) {
+  LinuxDriveLetters letters{};
+  const auto entries = linux_drives::ParseMountInfo(mountinfo);
+  const linux_drives::SysBlock sys(sys_root);
+  const auto mounts = Survey(entries, sys);
+
+  std::set<DevNumber> lettered;  // filesystems that already have a letter
+  auto give = [&](std::uint8_t index, const Mount& mount) {
+    letters[index].type = linux_drives::TypeOfMount(*mount.entry, mount.device);
+    letters[index].mount_point = mount.entry->mount_point;
+    lettered.insert(mount.entry->dev);
+  };
+
+  // C: the root filesystem: the uppermost mount at "/", whatever its root
+  // field says (a btrfs root shows "/@", a container's root may be a bind).
+  const Mount* root = nullptr;
+  for (const auto& mount : mounts) {
+    if (mount.entry->mount_point == "/" && !mount.covered) root = &mount;
+  }
+  if (root != nullptr) give(kIndexC, *root);
+
+  // A: and B: the first two floppy drives.
+  const auto disk_names = sys.DiskNames();
+  std::vector<std::string> floppies;
+  for (const auto& name : disk_names) {
+    if (IsFloppyName(name) && floppies.size() < 2) floppies.push_back(name);
+  }
+  for (std::size_t i = 0; i < floppies.size(); ++i) {
+    const auto index = static_cast<std::uint8_t>(kIndexA + i);
+    letters[index].type = kDriveRemovable;
+    for (const auto& mount : mounts) {
+      if (mount.eligible && mount.device && mount.device->disk == floppies[i] &&
+          !lettered.contains(mount.entry->dev)) {
+        give(index, mount);
+        letters[index].type = kDriveRemovable;
+        break;
+      }
+    }
+  }
+
+  // D: onwards: the mounted filesystems, in mountinfo order.
+  std::uint8_t next = kIndexD;
+  for (const auto& mount : mounts) {
+    if (next >= DriveCount) break;
+    if (!mount.eligible || lettered.contains(mount.entry->dev)) continue;
+    give(next++, mount);
+  }
+
+  // Then the removable and optical disks from which nothing is mounted.
+  std::set<std::string> disks_in_use;
+  for (const auto& mount : mounts) {
+    if (mount.device) disks_in_use.insert(mount.device->disk);
+  }
+  for (const auto& name : disk_names) {
+    if (next >= DriveCount) break;
+    if (linux_drives::IsNeverADriveName(name) || disks_in_use.contains(name)) continue;
+    if (std::find(floppies.begin(), floppies.end(), name) != floppies.end()) continue;
+    const auto disk = sys.Disk(name);
+    if (!disk || !linux_drives::IsRemovableOrOptical(*disk) || sys.HasHolders(*disk)) continue;
+    letters[next].type = linux_drives::TypeOfUnmountedDisk(*disk);
+    letters[next].mount_point.clear();
+    ++next;
+  }
+  return letters;
+}
+
+}  // namespace quorbel

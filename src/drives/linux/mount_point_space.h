@@ -1,0 +1,23 @@
+// The only places where the Linux source touches a mounted filesystem: the
+// reachability test and the free-space query, both on one mount point.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "drives/drive_source.h"
+
+namespace quorbel::linux_drives {
+
+// a × b, or the largest uint64 when the product does not fit.
+std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b);
+
+// stat() succeeds on the mount point. False for an empty path.
+bool MountPointReachable(const std::string& mount_point);
+
+// statvfs() on the mount point: total = f_blocks × f_frsize, available =
+// f_bavail × f_frsize (saturating). kFailed when statvfs fails or the path
+// is empty; space is then left as it was.
+ExtendedQuery MeasureMountPoint(const std::string& mount_point, DiskSpace& space);
+
+}  // namespace quorbel::linux_drives

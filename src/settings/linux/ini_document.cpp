@@ -1,0 +1,114 @@
+#include "settings/linux/ini_document.h"
+
+#include <cstddef>
+
+namespace quorbel {
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+IniDocument::Line IniDocument::Classify(std::string text) {
+  Line line;
+  const std::string_view trimmed = Trim(text);
+  if (!trimmed.empty() && trimmed.front() == '[') {
+    const std::size_t close = trimmed.find(']');
+    line.is_section = true;
+    line.section = std::string(Trim(trimmed.substr(1, close == std::string_view::npos
+                                                         ? std::string_view::npos
+                                                         : close - 1)));
+  } else if (!trimmed.empty() && trimmed.front() != ';') {
+    const std::size_t equals = trimmed.find('=');
+    if (equals != std::string_view::npos) {
+      line.is_key = true;
+      line.key = std::string(Trim(trimmed.substr(0, equals)));
+    }
+  }
+  line.text = std::move(text);
+  return line;
+}
+
+IniDocument IniDocument::Parse(std::string_view text) {
+  IniDocument document;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    document.lines_.push_back(Classify(std::string(line)));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return document;
+}
+
+std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
+  bool in_section = false;
+  bool seen_section = false;
+  for (const Line& line : lines_) {
+    if (line.is_section) {
+      // Only the first section of a name counts.
+      if (in_section) return std::nullopt;
+      in_section = !seen_section && SameName(line.section, section);
+      seen_section = seen_section || in_section;
+    } else if (in_section && line.is_key && SameName(line.key, key)) {
+      const std::string_view text = line.text;
+      return std::string(Trim(text.substr(text.find('=') + 1)));
+    }
+  }
+  return std::nullopt;
+}
+
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+  std::string text;
+  text.reserve(key.size() + 1 + value.size());
+  text.append(key).append("=").append(value);
+
+  std::size_t i = 0;
+  while (i < lines_.size() && !(lines_[i].is_section && SameName(lines_[i].section, section))) ++i;
+  if (i == lines_.size()) {
+    std::string header;
+    header.append("[").append(section).append("]");
+    lines_.push_back(Classify(std::move(header)));
+    lines_.push_back(Classify(std::move(text)));
+    return;
+  }
+  // Past the header: update the key, or remember the section's last
+  // non-blank line so a new key goes right after it.
+  std::size_t insert_at = i + 1;
+  for (std::size_t j = i + 1; j < lines_.size() && !lines_[j].is_section; ++j) {
+    if (lines_[j].is_key && SameName(lines_[j].key, key)) {
+      lines_[j] = Classify(std::move(text));
+      return;
+    }
+    if (!Trim(lines_[j].text).empty()) insert_at = j + 1;
+  }
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), Classify(std::move(text)));
+}
+
+std::string IniDocument::Serialize() const {
+  std::size_t size = 0;
+  for (const Line& line : lines_) size += line.text.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const Line& line : lines_) text.append(line.text).append("\r\n");
+  return text;
+}
+
+}  // namespace quorbel

@@ -1,0 +1,40 @@
+// An INI file held as its lines, so that updating our keys leaves every
+// other line (comments, blank lines, other sections and keys) as it was.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbel {
+
+class IniDocument {
+ public:
+  // LF and CR LF line ends are both read.
+  static IniDocument Parse(std::string_view text);
+
+  // Section and key names match without regard to case; the first match
+  // wins, as with the Windows profile calls. Values come back without the
+  // blanks around them.
+  std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  // Updates the key in place, or adds it at the end of its section, or adds
+  // the section at the end of the file.
+  void Set(std::string_view section, std::string_view key, std::string_view value);
+
+  // The whole file with CR LF line ends.
+  std::string Serialize() const;
+
+ private:
+  struct Line {
+    std::string text;
+    std::string section;  // for section headers: the name
+    std::string key;      // for key lines: the name
+    bool is_section = false;
+    bool is_key = false;
+  };
+  static Line Classify(std::string text);
+  std::vector<Line> lines_;
+};
+
+}  // namespace quorbel

@@ -1,0 +1,56 @@
+// The profile on Linux: our own INI reader and writer in the form the
+// Windows profile calls give the file.
+#include <optional>
+
+#include "settings/linux/file_io.h"
+#include "settings/linux/ini_document.h"
+#include "settings/profile.h"
+#include "settings/program_files.h"
+
+namespace quorbel {
+namespace {
+
+constexpr std::size_t kMaxValue = 2047;  // the profile calls' buffer, less its terminator
+
+class IniProfile : public Profile {
+ public:
+  explicit IniProfile(std::string path) : path_(std::move(path)) {}
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view fallback) override {
+    // Read once: the window reads all its values in one go at start-up.
+    if (!document_) {
+      std::string text;
+      ReadWholeFile(path_, text);  // missing or unreadable reads as empty: all defaults
+      document_ = IniDocument::Parse(text);
+    }
+    std::optional<std::string> value = document_->Get(section, key);
+    if (!value) return std::string(fallback.substr(0, kMaxValue));
+    if (value->size() > kMaxValue) value->resize(kMaxValue);
+    return *value;
+  }
+
+  bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
+    // Start from the file as it is now, so that whatever else it holds,
+    // edited by hand meanwhile or not, survives.
+    std::string text;
+    if (ReadWholeFile(path_, text) == ReadStatus::kFailed) return false;
+    IniDocument document = IniDocument::Parse(text);
+    for (const ProfileEntry& entry : entries) document.Set(entry.section, entry.key, entry.value);
+    return ReplaceFileContents(path_, document.Serialize()) == ReplaceResult::kOk;
+  }
+
+  const std::string& Path() const override { return path_; }
+
+ private:
+  std::string path_;
+  std::optional<IniDocument> document_;
+};
+
+}  // namespace
+
+std::unique_ptr<Profile> OpenProfile(const std::string& path) {
+  return std::make_unique<IniProfile>(path);
+}
+
+}  // namespace quorbel

@@ -1,0 +1,61 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "settings/program_files.h"
+#include "settings/settings.h"
+
+namespace quorbel {
+namespace {
+
+std::string ProgramDirectory() {
+  char path[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return "./";
+  const std::string exe(path, static_cast<std::size_t>(length));
+  return exe.substr(0, exe.rfind('/') + 1);
+}
+
+// Permission bits say nothing for root on a read-only mount: try it.
+bool CanCreateFilesIn(const std::string& directory) {
+  const std::string probe = directory + ".quorbel-probe-" + std::to_string(::getpid());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+std::string ConfigDirectory() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    base = std::string(home) + "/.config";
+  } else {
+    return "";
+  }
+  ::mkdir(base.c_str(), 0700);
+  const std::string directory = base + "/quorbel/";
+  ::mkdir(directory.c_str(), 0700);
+  return directory;
+}
+
+
+}  // namespace
+
+ProgramFiles LocateProgramFiles() {
+  std::string directory = ProgramDirectory();
+  if (!CanCreateFilesIn(directory)) {
+    if (std::string config = ConfigDirectory(); !config.empty()) directory = config;
+  }
+  return {directory + kSettingsFileName, directory + kLogFileName};
+}
+
+
+}  // namespace quorbel

@@ -1,0 +1,24 @@
+#include "ui/headless_view.h"
+
+#include "ui/main_form.h"
+
+namespace quorbel {
+
+void HeadlessView::SetBounds(const WindowBounds& bounds) { bounds_ = bounds; }
+
+void HeadlessView::ShowError(const std::string& text) {
+  std::fprintf(errors_, "%s: %s\n", kApplicationTitle, text.c_str());
+  reported_error_ = true;
+}
+
+int RunHeadless(TForm1& form, HeadlessView& view) {
+  form.FormCreate();
+  // The timer would close the window once the message loop ran. With no
+  // window and no user, close now even when the log failed: the settings
+  // are still written and the run always ends.
+  view.StopCloseTimer();
+  form.FormClose();
+  return view.reported_error() ? 1 : 0;
+}
+
+}  // namespace quorbel

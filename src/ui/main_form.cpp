@@ -1,0 +1,116 @@
+#include "ui/main_form.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "drives/report.h"
+#include "settings/errors.h"
+
+namespace quorbel {
+namespace {
+
+// Keeps the hourglass paired with its restore whatever a scan does.
+class BusyGuard {
+ public:
+  explicit BusyGuard(FormView& view) : view_(view) { view_.BeginBusy(); }
+  ~BusyGuard() { view_.EndBusy(); }
+  BusyGuard(const BusyGuard&) = delete;
+  BusyGuard& operator=(const BusyGuard&) = delete;
+
+ private:
+  FormView& view_;
+};
+
+}  // namespace
+
+TForm1::TForm1(FormView& view, DriveSource& source, ProgramFiles files, int argument_count,
+               ProfileOpener open_profile)
+    : view_(view),
+      source_(source),
+      files_(std::move(files)),
+      argument_count_(argument_count),
+      open_profile_(std::move(open_profile)) {}
+
+void TForm1::FormCreate() {
+  view_.SetCaption(kApplicationTitle);
+  // Whatever fails here is shown and ends the sequence; the window still opens.
+  try {
+    SettingsFile = open_profile_(files_.settings_path);
+    Settings settings = ReadSettings(*SettingsFile);
+    settings.bounds.width = std::max(settings.bounds.width, kMinimumWidth);
+    view_.SetBounds(settings.bounds);
+    view_.SetBoxes(settings.boxes);
+    view_.SetReportFont(settings.font);
+    Scan();
+    Show();
+    if (!unattended()) return;
+    view_.Minimize();
+    WriteLog();
+    view_.StartCloseTimer();
+  } catch (const std::exception& error) {
+    view_.ShowError(ErrorBoxText(error.what()));
+  }
+}
+
+bool TForm1::FormClose() {
+  try {
+    if (!SettingsFile) SettingsFile = open_profile_(files_.settings_path);
+    const Settings settings{view_.GetBounds(), view_.GetBoxes(), view_.GetReportFont()};
+    WriteSettings(*SettingsFile, settings);
+    SettingsFile.reset();
+    return true;
+  } catch (const std::exception& error) {
+    // One box per failure is enough: an unattended run has nobody to retry,
+    // and a user who closes again after seeing it means to go without the
+    // settings rather than be stuck with a window that cannot close.
+    const bool give_up = unattended() || close_failed_;
+    if (!close_failed_) view_.ShowError(ErrorBoxText(error.what()));
+    close_failed_ = true;
+    return give_up;
+  }
+}
+
+void TForm1::Button1Click() {
+  try {
+    Scan();
+    Show();
+  } catch (const std::exception& error) {
+    view_.ShowError(ErrorBoxText(error.what()));
+  }
+}
+
+void TForm1::CBVHDClick() {
+  try {
+    Show();
+  } catch (const std::exception& error) {
+    view_.ShowError(ErrorBoxText(error.what()));
+  }
+}
+
+void TForm1::Timer1Timer() {
+  view_.StopCloseTimer();
+  view_.Close();
+}
+
+void TForm1::Scan() {
+  BusyGuard busy(view_);
+  ScanDrives(source_, view_.GetBoxes(), DriveTable_);
+}
+
+void TForm1::Show() {
+  report_ = ShowDrives(DriveTable_, view_.GetBoxes());
+  view_.SetReportLines(report_);
+}
+
+void TForm1::WriteLog() {
+  switch (ReplaceFileContents(files_.log_path, ReportFileText(report_))) {
+    case ReplaceResult::kOk:
+      return;
+    case ReplaceResult::kCannotCreate:
+      throw QuorbelError(CannotCreateMessage(files_.log_path));
+    case ReplaceResult::kWriteFailed:
+      throw QuorbelError(StreamWriteMessage());
+  }
+}
+
+}  // namespace quorbel

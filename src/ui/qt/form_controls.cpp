@@ -1,0 +1,112 @@
+#include "ui/qt/form_controls.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextOption>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace quorbel::qt {
+namespace {
+
+struct BoxPlace {
+  const char* name;
+  const char* caption;
+  int left, top, width, height;
+};
+
+constexpr BoxPlace kBoxPlaces[] = {
+    {"CBVHD", "HardDisk", 8, 16, 73, 17},    {"CBVRV", "Removable", 80, 16, 81, 17},
+    {"CBVCD", "CD-ROM", 160, 16, 73, 17},    {"CBVRT", "Remote", 232, 16, 65, 17},
+    {"CBVUN", "Unknown", 296, 16, 65, 17},
+};
+
+QCheckBox* MakeBox(QGroupBox& parent, const BoxPlace& place) {
+  auto* box = new QCheckBox(QString::fromLatin1(place.caption), &parent);
+  box->setObjectName(QString::fromLatin1(place.name));
+  box->setGeometry(place.left, place.top, place.width, place.height);
+  return box;
+}
+
+QPlainTextEdit* MakeReportView(QWidget& window) {
+  auto* memo = new QPlainTextEdit(&window);
+  memo->setObjectName(QStringLiteral("Memo1"));
+  memo->setReadOnly(true);
+  memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Reached by a click but skipped by Tab.
+  memo->setFocusPolicy(Qt::ClickFocus);
+  // After setReadOnly, which would put the text cursor back.
+  memo->setCursor(Qt::ArrowCursor);
+  memo->viewport()->setCursor(Qt::ArrowCursor);
+  // The report may shrink to nothing: the window has no minimum height.
+  memo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  // Stays only when creation fails before the first report.
+  memo->setPlainText(QStringLiteral("Memo1"));
+  return memo;
+}
+
+}  // namespace
+
+std::array<QWidget*, 9> FormControls::bar() const {
+  return {Panel2, Panel1, Button1, GroupBox1, CBVHD, CBVRV, CBVCD, CBVRT, CBVUN};
+}
+
+FormControls BuildFormControls(QWidget& window) {
+  FormControls c;
+  c.Memo1 = MakeReportView(window);
+
+  c.Panel2 = new QWidget(&window);
+  c.Panel2->setObjectName(QStringLiteral("Panel2"));
+  c.Panel2->setFixedHeight(kBarHeight);
+
+  c.GroupBox1 = new QGroupBox(c.Panel2);
+  c.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  c.GroupBox1->setFixedWidth(kBoxFrameWidth);
+  c.CBVHD = MakeBox(*c.GroupBox1, kBoxPlaces[0]);
+  c.CBVRV = MakeBox(*c.GroupBox1, kBoxPlaces[1]);
+  c.CBVCD = MakeBox(*c.GroupBox1, kBoxPlaces[2]);
+  c.CBVRT = MakeBox(*c.GroupBox1, kBoxPlaces[3]);
+  c.CBVUN = MakeBox(*c.GroupBox1, kBoxPlaces[4]);
+  c.CBVHD->setChecked(true);
+
+  c.Panel1 = new QWidget(c.Panel2);
+  c.Panel1->setObjectName(QStringLiteral("Panel1"));
+  c.Panel1->setFixedWidth(kButtonPanelWidth);
+  c.Button1 = new QPushButton(QStringLiteral("REFRESH"), c.Panel1);
+  c.Button1->setObjectName(QStringLiteral("Button1"));
+  c.Button1->setGeometry(2, 10, 65, 25);
+  c.Button1->setAutoDefault(false);
+
+  auto* bar = new QHBoxLayout(c.Panel2);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(0);
+  bar->addWidget(c.GroupBox1);
+  bar->addStretch(1);
+  bar->addWidget(c.Panel1);
+
+  auto* form = new QVBoxLayout(&window);
+  form->setContentsMargins(0, 0, 0, 0);
+  form->setSpacing(0);
+  // Only the window's own minimum width limits it; no minimum height.
+  form->setSizeConstraint(QLayout::SetNoConstraint);
+  form->addWidget(c.Memo1, 1);
+  form->addWidget(c.Panel2);
+
+  // The bar first, REFRESH before the boxes; the boxes in their own order,
+  // which is not the order they are drawn in.
+  QWidget::setTabOrder(c.Button1, c.CBVHD);
+  QWidget::setTabOrder(c.CBVHD, c.CBVUN);
+  QWidget::setTabOrder(c.CBVUN, c.CBVRV);
+  QWidget::setTabOrder(c.CBVRV, c.CBVRT);
+  QWidget::setTabOrder(c.CBVRT, c.CBVCD);
+  return c;
+}
+
+}  // namespace quorbel::qt

@@ -1,0 +1,213 @@
+#include "ui/qt/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+
+#include "settings/errors.h"
+#include "ui/qt/bar_popup_menu.h"
+#include "ui/qt/error_box.h"
+#include "ui/qt/outer_bounds.h"
+#include "ui/qt/report_font.h"
+#include "ui/qt/report_font_dialog.h"
+
+namespace quorbel::qt {
+namespace {
+
+// The size the window was designed at; the settings replace it before the
+// first show unless reading them fails.
+constexpr int kDesignClientWidth = 445;
+constexpr int kDesignClientHeight = 344;
+
+}  // namespace
+
+MainWindow::MainWindow(DriveSource& source, ProgramFiles files, int argument_count,
+                       ProfileOpener open_profile) {
+  setObjectName(QStringLiteral("Form1"));
+  setFont(FormQFont());
+  controls_ = BuildFormControls(*this);
+  resize(kDesignClientWidth, kDesignClientHeight);
+  setMinimumWidth(kMinimumWidth);
+
+  popup_menu_ = new BarPopupMenu(*this);
+  for (QWidget* widget : controls_.bar()) popup_menu_->AttachTo(*widget);
+  connect(popup_menu_->FontSize1, &QAction::triggered, this, &MainWindow::FontSize1Click);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(kCloseTimerMs);
+  connect(Timer1, &QTimer::timeout, this, [this] { Dispatch([this] { form_->Timer1Timer(); }); });
+
+  connect(controls_.Button1, &QPushButton::clicked, this,
+          [this] { Dispatch([this] { form_->Button1Click(); }); });
+  for (QCheckBox* box : controls_.boxes()) {
+    connect(box, &QCheckBox::clicked, this, [this] { Dispatch([this] { form_->CBVHDClick(); }); });
+  }
+
+  form_ = std::make_unique<TForm1>(*this, source, std::move(files), argument_count,
+                                   std::move(open_profile));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::Start() {
+  Dispatch([this] { form_->FormCreate(); });
+  if (start_minimized_) {
+    showMinimized();
+  } else {
+    show();
+  }
+}
+
+// Every way in from the window system ends here: an error abandons the
+// handler and goes to the error box, and a scan it left half-done still
+// gets its cursor back before the box appears.
+template <typename Handler>
+void MainWindow::Dispatch(Handler&& handler) {
+  std::string failure;
+  bool failed = false;
+  {
+    BusyCursor::Scope busy(busy_);
+    try {
+      handler();
+    } catch (const std::exception& error) {
+      failure = ErrorBoxText(error.what());
+      failed = true;
+    }
+  }
+  if (failed) ShowError(failure);
+}
+
+void MainWindow::FontSize1Click() {
+  QFont start = controls_.Memo1->font();
+  // Start from the face actually drawn, which for a face missing here is
+  // the fallback, not the name in the settings.
+  start.setFamily(QFontInfo(start).family());
+  RunReportFontDialog(*this, start, [this](const QFont& font) {
+    Dispatch([this, &font] { SetReportQFont(font); });
+  });
+}
+
+void MainWindow::SetReportQFont(const QFont& font) {
+  controls_.Memo1->setFont(AsFixedPitch(font));
+  report_font_ = ReportFontOf(font);
+}
+
+void MainWindow::SetCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void MainWindow::SetBounds(const WindowBounds& bounds) {
+  SetOuterBounds(*this, bounds);
+  unframed_bounds_.reset();
+  if (FrameMargins(*this).isNull()) unframed_bounds_ = UnframedBounds{bounds, geometry()};
+  FollowFrame();
+}
+
+WindowBounds MainWindow::GetBounds() {
+  if (unframed_bounds_) return unframed_bounds_->bounds;
+  return OuterBounds(*this);
+}
+
+void MainWindow::SetBoxes(const DriveBoxes& boxes) {
+  controls_.CBVHD->setChecked(boxes.hard_disk);
+  controls_.CBVRV->setChecked(boxes.removable);
+  controls_.CBVCD->setChecked(boxes.cdrom);
+  controls_.CBVRT->setChecked(boxes.remote);
+  controls_.CBVUN->setChecked(boxes.unknown);
+}
+
+DriveBoxes MainWindow::GetBoxes() {
+  return {controls_.CBVHD->isChecked(), controls_.CBVRV->isChecked(),
+          controls_.CBVCD->isChecked(), controls_.CBVRT->isChecked(),
+          controls_.CBVUN->isChecked()};
+}
+
+void MainWindow::SetReportFont(const ReportFont& font) {
+  report_font_ = font;
+  controls_.Memo1->setFont(ReportQFont(font));
+}
+
+ReportFont MainWindow::GetReportFont() { return report_font_; }
+
+void MainWindow::SetReportLines(const std::vector<std::string>& lines) {
+  QStringList text;
+  text.reserve(static_cast<qsizetype>(lines.size()));
+  for (const std::string& line : lines) text.append(QString::fromStdString(line));
+  controls_.Memo1->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+void MainWindow::BeginBusy() { busy_.Begin(); }
+
+void MainWindow::EndBusy() { busy_.End(); }
+
+void MainWindow::Minimize() {
+  start_minimized_ = true;
+  if (isVisible()) showMinimized();
+}
+
+void MainWindow::StartCloseTimer() { Timer1->start(); }
+
+void MainWindow::StopCloseTimer() { Timer1->stop(); }
+
+void MainWindow::Close() { close(); }
+
+void MainWindow::ShowError(const std::string& text) {
+  ShowErrorBox(QString::fromStdString(text));
+}
+
+bool MainWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+      FollowFrame();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
+// The frame is known only once the window manager has put one round the
+// window, and may change with its state: keep the minimum width meaning the
+// outer width, and put the frame where the settings asked for it.
+void MainWindow::FollowFrame() {
+  const QMargins frame = FrameMargins(*this);
+  setMinimumWidth(std::max(0, kMinimumWidth - frame.left() - frame.right()));
+  if (!unframed_bounds_) return;
+  if (frame.isNull()) {
+    // Moved or resized by something other than a window manager framing
+    // it: the window is where it is now.
+    if (geometry() != unframed_bounds_->geometry) unframed_bounds_.reset();
+    return;
+  }
+  if (windowState() != Qt::WindowNoState) return;
+  const WindowBounds bounds = unframed_bounds_->bounds;
+  unframed_bounds_.reset();
+  SetOuterBounds(*this, bounds);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  bool may_close = false;
+  Dispatch([this, &may_close] { may_close = form_->FormClose(); });
+  event->setAccepted(may_close);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Without a window manager nothing holds a resize from outside to the
+  // minimum; the window puts itself right.
+  if (width() < minimumWidth()) resize(minimumWidth(), height());
+}
+
+}  // namespace quorbel::qt

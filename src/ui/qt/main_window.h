@@ -1,0 +1,86 @@
+// The Qt main window: draws what the window logic (TForm1) decides and
+// hands every user action back to it. Owns the logic for its lifetime.
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "ui/form_view.h"
+#include "ui/main_form.h"
+#include "ui/qt/busy_cursor.h"
+#include "ui/qt/form_controls.h"
+
+class QTimer;
+
+namespace quorbel::qt {
+
+class BarPopupMenu;
+
+class MainWindow : public QWidget, public FormView {
+  Q_OBJECT
+
+ public:
+  MainWindow(DriveSource& source, ProgramFiles files, int argument_count,
+             ProfileOpener open_profile = OpenProfile);
+  ~MainWindow() override;
+
+  // The creation sequence, then the first show: minimized for the
+  // unattended run (never shown normally), as it is otherwise.
+  void Start();
+
+  TForm1& form() { return *form_; }
+  const FormControls& controls() const { return controls_; }
+  BarPopupMenu& popup_menu() { return *popup_menu_; }
+  QTimer& close_timer() { return *Timer1; }
+
+  // The pop-up menu's "Font" item.
+  void FontSize1Click();
+
+  // FormView
+  void SetCaption(const std::string& caption) override;
+  void SetBounds(const WindowBounds& bounds) override;
+  WindowBounds GetBounds() override;
+  void SetBoxes(const DriveBoxes& boxes) override;
+  DriveBoxes GetBoxes() override;
+  void SetReportFont(const ReportFont& font) override;
+  ReportFont GetReportFont() override;
+  void SetReportLines(const std::vector<std::string>& lines) override;
+  void BeginBusy() override;
+  void EndBusy() override;
+  void Minimize() override;
+  void StartCloseTimer() override;
+  void StopCloseTimer() override;
+  void Close() override;
+  void ShowError(const std::string& text) override;
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  template <typename Handler>
+  void Dispatch(Handler&& handler);
+  void SetReportQFont(const QFont& font);
+  void FollowFrame();
+
+  FormControls controls_;
+  BarPopupMenu* popup_menu_ = nullptr;
+  QTimer* Timer1 = nullptr;
+  BusyCursor busy_;
+  ReportFont report_font_;
+  // Bounds asked for before the window manager framed the window; applied
+  // again once the frame is known so that the frame, not the client area,
+  // ends up where the settings said.
+  struct UnframedBounds {
+    WindowBounds bounds;
+    QRect geometry;  // the client rectangle they gave before the frame
+  };
+  std::optional<UnframedBounds> unframed_bounds_;
+  bool start_minimized_ = false;
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace quorbel::qt

@@ -1,0 +1,36 @@
+#include "ui/qt/outer_bounds.h"
+
+#include <QRect>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace quorbel::qt {
+namespace {
+
+WindowBounds BoundsOf(const QRect& rect) {
+  return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+}  // namespace
+
+QMargins FrameMargins(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle != nullptr ? handle->frameMargins() : QMargins();
+}
+
+WindowBounds OuterBounds(const QWidget& window) {
+  if (window.isMinimized()) {
+    return BoundsOf(window.normalGeometry().marginsAdded(FrameMargins(window)));
+  }
+  return BoundsOf(window.frameGeometry());
+}
+
+void SetOuterBounds(QWidget& window, const WindowBounds& bounds) {
+  const QMargins frame = FrameMargins(window);
+  window.resize(std::max(0, bounds.width - frame.left() - frame.right()),
+                std::max(0, bounds.height - frame.top() - frame.bottom()));
+  window.move(bounds.left, bounds.top);
+}
+
+}  // namespace quorbel::qt

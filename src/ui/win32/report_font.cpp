@@ -1,0 +1,47 @@
+#include "ui/win32/report_font.h"
+
+#include <cstring>
+
+#include "settings/win32/ansi_text.h"
+#include "ui/win32/font_units.h"
+
+namespace quorbel {
+
+LOGFONTA InitialReportLogFont() {
+  LOGFONTA font{};
+  font.lfHeight = -16;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfOutPrecision = OUT_DEFAULT_PRECIS;
+  font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+  font.lfQuality = DEFAULT_QUALITY;
+  font.lfPitchAndFamily = FIXED_PITCH | FF_DONTCARE;
+  return font;
+}
+
+void SetFaceName(LOGFONTA& font, std::string_view ansi_name) {
+  constexpr std::size_t kLimit = LF_FACESIZE - 1;
+  std::size_t length = 0;
+  while (length < ansi_name.size() && ansi_name[length] != '\0') {
+    const bool lead = IsDBCSLeadByte(static_cast<BYTE>(ansi_name[length])) != FALSE;
+    const std::size_t step = lead && length + 1 < ansi_name.size() ? 2 : 1;
+    if (length + step > kLimit) break;
+    length += step;
+  }
+  std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
+  std::memcpy(font.lfFaceName, ansi_name.data(), length);
+}
+
+LOGFONTA WithSettingsFont(LOGFONTA font, const ReportFont& settings, int pixels_per_inch) {
+  font.lfHeight = PointsToHeight(settings.size, pixels_per_inch);
+  font.lfWidth = 0;
+  SetFaceName(font, Utf8ToAnsi(settings.name));
+  return font;
+}
+
+ReportFont SettingsFontOf(const LOGFONTA& font, int pixels_per_inch) {
+  const std::string_view face(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
+  return {AnsiToUtf8(face), HeightToPoints(font.lfHeight, pixels_per_inch)};
+}
+
+}  // namespace quorbel
