@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO THE ENGINEER (remove this line when you edit the file): before any work, read the house rules in /tmp/rules.txt and follow them.
 // The one way the drive survey reaches the operating system. Windows answers
 // with its own drive calls, Linux with the mount table; tests with a fake.
 #pragma once
