@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Runs the real program unattended and without a display, as cron would, on
+# tmpfs volumes of known sizes in a private mount namespace, and checks the
+# log and the settings against what statvfs says. Needs root for the mounts;
+# exits 77 (skipped) where it cannot have them.
+set -uo pipefail
+
+program=${1:?usage: end_to_end.sh PROGRAM}
+program=$(readlink -f "$program")
+
+if [ -z "${QUORBEL_IN_NAMESPACE:-}" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: needs root to mount test volumes"
+    exit 77
+  fi
+  if ! unshare -m --propagation private true 2>/dev/null; then
+    echo "SKIP: cannot make a private mount namespace here"
+    exit 77
+  fi
+  exec env QUORBEL_IN_NAMESPACE=1 unshare -m --propagation private "$0" "$program"
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+mount -t tmpfs -o size=16m tmpfs "$work" || { echo "SKIP: cannot mount tmpfs"; exit 77; }
+
+# The figures the program must print for a mounted directory.
+expected_figures() {
+  local blocks avail frsize total free share
+  read -r blocks avail frsize < <(stat -f -c '%b %a %S' "$1")
+  total=$((blocks * frsize / 1000))
+  free=$((avail * frsize / 1000))
+  share=0
+  [ "$total" -gt 0 ] && share=$((free * 100 / total))
+  [ "$free" -ge "$total" ] && [ "$total" -gt 0 ] && share=100
+  printf '%9dk %9dk(%3d%%) %9dk(%3d%%)' "$total" $((total - free)) $((100 - share)) "$free" "$share"
+}
+
+run_quorbel() {  # dir [args...]: runs the copy in dir with no display
+  local dir=$1
+  shift
+  (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= "$dir/quorbel" "$@")
+}
+
+# --- Two RAM disks of known sizes, listed under HardDisk -------------------
+mkdir -p "$work/app" "$work/vol1" "$work/vol2" "$work/home"
+mount -t tmpfs -o size=40m tmpfs "$work/vol1"
+mount -t tmpfs -o size=3m tmpfs "$work/vol2"
+head -c 1500000 /dev/zero >"$work/vol2/filler"
+cp "$program" "$work/app/quorbel"
+
+run_quorbel "$work/app" x >"$work/out" 2>"$work/err"
+status=$?
+[ "$status" -eq 0 ] || fail "unattended run exited $status: $(cat "$work/err")"
+[ -s "$work/err" ] && fail "unattended run printed errors: $(cat "$work/err")"
+log="$work/app/QUORBEL.LOG"
+[ -f "$log" ] || fail "no log beside the program"
+[ "$(head -n 1 "$log")" = $'Drive   Total       Used             Free\r' ] || fail "header: $(head -n 1 "$log" | od -c | head -2)"
+grep -qv $'\r$' "$log" && fail "a log line does not end with CR LF"
+for vol in vol1 vol2; do
+  want=$(expected_figures "$work/$vol")
+  grep -qF -- "$want" "$log" || fail "$vol: no line with '$want' in: $(cat "$log")"
+done
+# Only hard disks are listed by default, each line a letter and figures.
+while IFS= read -r line; do
+  [[ $line =~ ^\ [C-Z]:\ \ .*k\(\ *[0-9]+%\)$'\r'$ ]] || fail "unexpected line: $line"
+done < <(tail -n +2 "$log")
+ini="$work/app/QUORBEL.INI"
+for key in Size Name ScanFixed ScanRemovable ScanCDROM ScanRemote ScanUnknown Left Top Width Height; do
+  grep -q "^$key=" "$ini" || fail "settings lack $key"
+done
+grep -q $'^Width=450\r$' "$ini" || fail "width not written as 450"
+
+# --- Boxes stored clear: the header alone; a second run replaces the log ----
+printf '[SetUp]\r\nScanFixed=0\r\n' >"$ini"
+run_quorbel "$work/app" "" x >/dev/null 2>&1 || fail "second run failed"
+[ "$(cat "$log")" = $'Drive   Total       Used             Free\r' ] || fail "log not replaced: $(cat "$log")"
+
+# --- Only an empty argument: no unattended run, and no display to open ----
+run_quorbel "$work/app" "" >/dev/null 2>"$work/err"
+status=$?
+[ "$status" -eq 2 ] || fail "no-display run exited $status"
+grep -q QUORBEL.LOG "$work/err" || fail "no-display message does not say what an argument does"
+
+# --- A read-only program directory: files go to the configuration folder --
+mkdir -p "$work/ro"
+mount -t tmpfs -o size=4m tmpfs "$work/ro"
+cp "$program" "$work/ro/quorbel"
+mount -o remount,ro "$work/ro"
+run_quorbel "$work/ro" x >/dev/null 2>"$work/err" || fail "read-only run failed: $(cat "$work/err")"
+[ -f "$work/home/.config/quorbel/QUORBEL.LOG" ] || fail "no log in the configuration folder"
+[ -f "$work/home/.config/quorbel/QUORBEL.INI" ] || fail "no settings in the configuration folder"
+
+# --- A full disk: the old files survive whole and the errors are reported -
+mkdir -p "$work/full"
+size_kb=$(( $(stat -c %s "$program") / 1024 + 256 ))
+mount -t tmpfs -o size=${size_kb}k tmpfs "$work/full"
+cp "$program" "$work/full/quorbel"
+printf 'old log\r\n' >"$work/full/QUORBEL.LOG"
+printf '[Font]\r\nName=Old\r\n' >"$work/full/QUORBEL.INI"
+head -c $((size_kb * 1024)) /dev/zero >"$work/full/filler" 2>/dev/null
+run_quorbel "$work/full" x >/dev/null 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "full-disk run exited $status"
+[ "$(cat "$work/full/QUORBEL.LOG")" = $'old log\r' ] || fail "old log damaged"
+[ "$(cat "$work/full/QUORBEL.INI")" = $'[Font]\r\nName=Old\r' ] || fail "old settings damaged"
+grep -q "^Quorbel: " "$work/err" || fail "errors not reported: $(cat "$work/err")"
+ls "$work/full" | grep -q '\.tmp$' && fail "temporary files left behind"
+
+# --- A log that cannot be created: reported, settings still written -------
+mkdir -p "$work/nolog/QUORBEL.LOG"
+cp "$program" "$work/nolog/quorbel"
+run_quorbel "$work/nolog" x >/dev/null 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "unwritable-log run exited $status"
+grep -qF "Quorbel: ﾌｧｲﾙ $work/nolog/QUORBEL.LOG を作成できません." "$work/err" ||
+  fail "wrong message: $(cat "$work/err")"
+[ -f "$work/nolog/QUORBEL.INI" ] || fail "settings not written after the failed log"
+
+umount -R "$work" 2>/dev/null
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "end-to-end run: all checks passed"

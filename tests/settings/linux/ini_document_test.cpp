@@ -1,0 +1,84 @@
+#include "settings/linux/ini_document.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbel {
+namespace {
+
+TEST(IniDocument, ReadsSectionsAndKeysWithoutRegardToCase) {
+  const IniDocument document = IniDocument::Parse(
+      "; written by hand\n"
+      "[font]\r\n"
+      "  NAME = Noto Sans Mono  \r\n"
+      "size=12\n"
+      "[Window]\n"
+      "Left=-4\n"
+      "[FONT]\n"
+      "Name=second section is ignored\n"
+      "Size\n"
+      "=novalue\n");
+  EXPECT_EQ(document.Get("Font", "Name"), "Noto Sans Mono");
+  EXPECT_EQ(document.Get("FONT", "size"), "12");
+  EXPECT_EQ(document.Get("window", "left"), "-4");
+  EXPECT_EQ(document.Get("Window", "Top"), std::nullopt);
+  EXPECT_EQ(document.Get("SetUp", "ScanFixed"), std::nullopt);
+}
+
+TEST(IniDocument, KeysBeforeAnySectionBelongToNone) {
+  const IniDocument document = IniDocument::Parse("Name=x\n[Font]\nSize=3\n");
+  EXPECT_EQ(document.Get("Font", "Name"), std::nullopt);
+  EXPECT_EQ(document.Get("Font", "Size"), "3");
+}
+
+TEST(IniDocument, UpdatesInPlaceAndKeepsEverythingElse) {
+  IniDocument document = IniDocument::Parse(
+      "; my settings\n"
+      "[Other]\n"
+      "Keep=me\n"
+      "\n"
+      "[font]\n"
+      "name=Old\n"
+      "Extra=1\n"
+      "\n"
+      "[Window]\n"
+      "Left=3\n");
+  document.Set("Font", "Name", "New");
+  document.Set("Font", "Size", "11");    // added at the end of its section
+  document.Set("SetUp", "ScanFixed", "1");  // a new section at the end
+  document.Set("Window", "Left", "0");
+  EXPECT_EQ(document.Serialize(),
+            "; my settings\r\n"
+            "[Other]\r\n"
+            "Keep=me\r\n"
+            "\r\n"
+            "[font]\r\n"
+            "Name=New\r\n"
+            "Extra=1\r\n"
+            "Size=11\r\n"
+            "\r\n"
+            "[Window]\r\n"
+            "Left=0\r\n"
+            "[SetUp]\r\n"
+            "ScanFixed=1\r\n");
+}
+
+TEST(IniDocument, NewFileGetsSectionsInTheOrderWritten) {
+  IniDocument document = IniDocument::Parse("");
+  document.Set("Font", "Size", "10");
+  document.Set("Font", "Name", "Terminal");
+  document.Set("SetUp", "ScanFixed", "1");
+  document.Set("Window", "Left", "0");
+  EXPECT_EQ(document.Serialize(),
+            "[Font]\r\nSize=10\r\nName=Terminal\r\n[SetUp]\r\nScanFixed=1\r\n[Window]\r\nLeft=0\r\n");
+}
+
+TEST(IniDocument, ValuesKeepTheirBytes) {
+  const std::string name("Mono\xE9\0x", 7);  // Latin-1 and NUL bytes
+  IniDocument document = IniDocument::Parse("");
+  document.Set("Font", "Name", name);
+  const IniDocument reread = IniDocument::Parse(document.Serialize());
+  EXPECT_EQ(reread.Get("Font", "Name"), name);
+}
+
+}  // namespace
+}  // namespace quorbel
