@@ -28,12 +28,20 @@ std::string FromWide(UINT code_page, std::wstring_view wide) {
 
 }  // namespace
 
-std::string AnsiToUtf8(std::string_view ansi) { return FromWide(CP_UTF8, ToWide(CP_ACP, ansi)); }
+std::string AnsiToUtf8(std::string_view ansi) {
+  return FromWide(CP_UTF8, ToWide(CP_ACP, ansi));
+}
 
-std::string Utf8ToAnsi(std::string_view utf8) { return FromWide(CP_ACP, ToWide(CP_UTF8, utf8)); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+  return FromWide(CP_ACP, ToWide(CP_UTF8, utf8));
+}
 
-std::wstring Utf8ToWide(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
+std::wstring Utf8ToWide(std::string_view utf8) {
+  return ToWide(CP_UTF8, utf8);
+}
 
-std::string WideToUtf8(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
+std::string WideToUtf8(std::wstring_view wide) {
+  return FromWide(CP_UTF8, wide);
+}
 
 }  // namespace quorbel

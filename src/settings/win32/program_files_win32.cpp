@@ -36,7 +36,9 @@ std::string DirectoryOf(const std::string& utf8_path) {
   return cut == std::string::npos ? std::string() : utf8_path.substr(0, cut + 1);
 }
 
-void RemoveFile(const std::string& ansi_path) { DeleteFileA(ansi_path.c_str()); }
+void RemoveFile(const std::string& ansi_path) {
+  DeleteFileA(ansi_path.c_str());
+}
 
 }  // namespace
 
@@ -56,17 +58,17 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
   }
   const std::string temp(temp_name.data());
 
-  FileHandle file(CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FileHandle file(CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     RemoveFile(temp);
     return ReplaceResult::kCannotCreate;
   }
   DWORD written = 0;
-  const bool wrote = bytes.empty() ||
-                     (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
-                                &written, nullptr) &&
-                      written == bytes.size());
+  const bool wrote =
+      bytes.empty() ||
+      (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+       written == bytes.size());
   if (!wrote || !FlushFileBuffers(file.get()) || !file.Close()) {
     file.Close();
     RemoveFile(temp);
