@@ -11,7 +11,6 @@ namespace {
 constexpr wchar_t kDialogProperty[] = L"QuorbelFontDialog";
 
 struct DialogContext {
-  HWND owner;
   const ApplyFont* apply;
 };
 
@@ -58,14 +57,14 @@ POINT FontDialogPosition(SIZE dialog, SIZE screen) {
 }
 
 bool RunFontDialog(HWND owner, LOGFONTA& font, const ApplyFont& apply) {
-  DialogContext context{owner, &apply};
+  DialogContext context{&apply};
   LOGFONTA chosen = font;
   CHOOSEFONTA choose{};
   choose.lStructSize = sizeof choose;
   choose.hwndOwner = owner;
   choose.lpLogFont = &chosen;
-  choose.Flags = CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT | CF_APPLY |
-                 CF_ENABLEHOOK;
+  choose.Flags =
+      CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT | CF_APPLY | CF_ENABLEHOOK;
   choose.lCustData = reinterpret_cast<LPARAM>(&context);
   choose.lpfnHook = FontDialogHook;
   if (!ChooseFontA(&choose)) return false;

@@ -33,7 +33,9 @@ class UniqueGdi {
   Handle handle_ = nullptr;
 };
 
-inline BOOL WINAPI DeleteFontObject(HFONT font) { return DeleteObject(font); }
+inline BOOL WINAPI DeleteFontObject(HFONT font) {
+  return DeleteObject(font);
+}
 
 // A font must no longer be selected anywhere when its owner lets go: give
 // the control its successor first, then reset the owner.

@@ -1,0 +1,44 @@
+// The Windows entry point: the one main window and its message loop.
+#include <windows.h>
+
+#include "app/command_line.h"
+#include "drives/win32/win32_drive_source.h"
+#include "settings/program_files.h"
+#include "ui/main_form.h"
+#include "ui/win32/error_box.h"
+#include "ui/win32/main_window.h"
+
+namespace {
+
+void RunMessageLoop(const quorbel::MainWindow& window) {
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab and the arrow keys move between the bar's controls.
+    if (window.hwnd() != nullptr && IsDialogMessageW(window.hwnd(), &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+void Run(HINSTANCE instance) {
+  quorbel::Win32DriveSource drives;
+  quorbel::MainWindow window(instance);
+  quorbel::TForm1 form(window, drives, quorbel::LocateProgramFiles(),
+                       quorbel::CountCommandLineArguments(GetCommandLineA()));
+  window.Attach(form);
+  if (!window.Create()) return;
+  // Before the first show: an unattended run is never seen as a normal window.
+  form.FormCreate();
+  window.ShowFirst();
+  RunMessageLoop(window);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  // An empty floppy, CD or card reader is "Disk Read Error" in the report,
+  // never the system's "insert a disk" box.
+  SetErrorMode(SEM_FAILCRITICALERRORS);
+  quorbel::RunGuarded(nullptr, [instance] { Run(instance); });
+  return 0;
+}

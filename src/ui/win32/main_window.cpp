@@ -1,0 +1,246 @@
+// Creation of the window and its controls, and the FormView side: what the
+// window logic asks of the window.
+#include "ui/win32/main_window.h"
+
+#include <algorithm>
+
+#include "settings/win32/ansi_text.h"
+#include "ui/win32/error_box.h"
+#include "ui/win32/popup_menu.h"
+#include "ui/win32/report_font.h"
+
+namespace quorbel {
+namespace {
+
+// The form's own font, for the bar's controls. The face name is Japanese, so
+// only the wide call can name it whatever the ANSI code page.
+constexpr wchar_t kFormFontFace[] = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";  // MS P Gothic
+constexpr int kFormFontHeight = -12;
+
+int ScreenPixelsPerInch() {
+  HDC screen = GetDC(nullptr);
+  const int ppi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return ppi > 0 ? ppi : 96;
+}
+
+// The offset of rcNormalPosition, which counts from the work area's corner,
+// to screen coordinates.
+POINT WorkAreaOffset(const RECT& rect) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &info)) return {0, 0};
+  return {info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+}
+
+void MoveTo(HWND control, const RECT& rect) {
+  MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance)
+    : instance_(instance),
+      class_(instance, &MainWindow::WindowProcedure),
+      pixels_per_inch_(ScreenPixelsPerInch()),
+      report_log_font_(InitialReportLogFont()),
+      menu_(BuildPopupMenu()) {}
+
+MainWindow::~MainWindow() {
+  if (main_ != nullptr) DestroyWindow(main_);
+}
+
+bool MainWindow::Create() {
+  if (!class_) return false;
+  CreateWindowExW(WS_EX_CONTROLPARENT, kWindowClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                  instance_, this);
+  return main_ != nullptr;
+}
+
+HWND MainWindow::CreateChild(const wchar_t* window_class, const wchar_t* text, DWORD style,
+                             DWORD ex_style, HWND parent, int id) {
+  return CreateWindowExW(ex_style, window_class, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                         parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                         this);
+}
+
+// Called from the main window's WM_CREATE. The order of creation is the
+// keyboard order: the REFRESH button, then the boxes, HardDisk, Unknown,
+// Removable, Remote, CD-ROM. The group frame comes last so that it lies
+// beneath the boxes it frames.
+void MainWindow::CreateControls() {
+  report_ = CreateChild(L"EDIT", L"Memo1",
+                        WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_LEFT,
+                        WS_EX_CLIENTEDGE, main_, kIdReport);
+  const DWORD container = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+  bar_ = CreateChild(kWindowClassName, L"", container, WS_EX_CONTROLPARENT, main_, kIdBar);
+  panel_ = CreateChild(kWindowClassName, L"", container, WS_EX_CONTROLPARENT, bar_, kIdPanel);
+  refresh_ = CreateChild(L"BUTTON", L"REFRESH", WS_TABSTOP | BS_PUSHBUTTON, 0, panel_, kIdRefresh);
+  for (const BoxSlot slot : kBoxTabOrder) {
+    boxes_[slot] = CreateChild(L"BUTTON", kBoxPlacements[slot].caption,
+                               WS_TABSTOP | WS_CLIPSIBLINGS | BS_AUTOCHECKBOX, 0, bar_,
+                               kIdFirstBox + static_cast<int>(slot));
+  }
+  group_ = CreateChild(L"BUTTON", L"", WS_CLIPSIBLINGS | BS_GROUPBOX, 0, bar_, kIdGroup);
+
+  form_font_.reset(CreateFontW(kFormFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                               SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFormFontFace));
+  const auto font = reinterpret_cast<WPARAM>(form_font_.get());
+  for (HWND control : {refresh_, group_}) SendMessageW(control, WM_SETFONT, font, FALSE);
+  for (HWND box : boxes_) SendMessageW(box, WM_SETFONT, font, FALSE);
+  SetReportLogFont(report_log_font_);
+
+  MoveTo(refresh_, kRefreshRect);
+  for (int slot = 0; slot < kBoxCount; ++slot) MoveTo(boxes_[slot], kBoxPlacements[slot].rect);
+  SetBoxes(DriveBoxes{});
+}
+
+void MainWindow::LayOut() {
+  if (main_ == nullptr || report_ == nullptr || IsIconic(main_)) return;
+  RECT client{};
+  GetClientRect(main_, &client);
+  const FormLayout layout = LayOutForm(client.right, client.bottom);
+  MoveTo(report_, layout.report);
+  MoveTo(bar_, layout.bar);
+  MoveTo(panel_, layout.panel);
+  MoveTo(group_, layout.group);
+}
+
+void MainWindow::Forget() {
+  main_ = report_ = bar_ = panel_ = group_ = refresh_ = nullptr;
+  boxes_.fill(nullptr);
+}
+
+void MainWindow::ShowFirst() {
+  if (main_ == nullptr) return;
+  shown_ = true;
+  ShowWindow(main_, start_minimized_ ? SW_SHOWMINNOACTIVE : SW_SHOWNORMAL);
+  UpdateWindow(main_);
+}
+
+void MainWindow::SetReportLogFont(const LOGFONTA& font) {
+  FontOwner created(CreateFontIndirectA(&font));
+  if (!created) return;
+  report_log_font_ = font;
+  // The control lets go of the old font when it is given the new one; only
+  // then is the old one deleted.
+  if (report_ != nullptr) {
+    SendMessageW(report_, WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
+  }
+  report_font_ = std::move(created);
+}
+
+void MainWindow::SetCaption(const std::string& caption) {
+  SetWindowTextW(main_, Utf8ToWide(caption).c_str());
+}
+
+void MainWindow::SetBounds(const WindowBounds& bounds) {
+  if (main_ == nullptr) return;
+  const int width = std::max(bounds.width, kMinimumWidth);
+  if (IsIconic(main_) || IsZoomed(main_)) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(main_, &placement);
+    RECT rect{bounds.left, bounds.top, bounds.left + width, bounds.top + bounds.height};
+    const POINT offset = WorkAreaOffset(rect);
+    OffsetRect(&rect, -offset.x, -offset.y);
+    placement.rcNormalPosition = rect;
+    SetWindowPlacement(main_, &placement);
+    return;
+  }
+  SetWindowPos(main_, nullptr, bounds.left, bounds.top, width, bounds.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+WindowBounds MainWindow::GetBounds() {
+  RECT rect{};
+  if (IsIconic(main_)) {
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(main_, &placement);
+    rect = placement.rcNormalPosition;
+    const POINT offset = WorkAreaOffset(rect);
+    OffsetRect(&rect, offset.x, offset.y);
+  } else {
+    GetWindowRect(main_, &rect);
+  }
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void MainWindow::SetBoxes(const DriveBoxes& boxes) {
+  const bool states[kBoxCount] = {boxes.hard_disk, boxes.removable, boxes.cdrom, boxes.remote,
+                                  boxes.unknown};
+  for (int slot = 0; slot < kBoxCount; ++slot) {
+    SendMessageW(boxes_[slot], BM_SETCHECK, states[slot] ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+}
+
+DriveBoxes MainWindow::GetBoxes() {
+  const auto checked = [this](BoxSlot slot) {
+    return SendMessageW(boxes_[slot], BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  DriveBoxes boxes;
+  boxes.hard_disk = checked(kBoxHardDisk);
+  boxes.removable = checked(kBoxRemovable);
+  boxes.cdrom = checked(kBoxCdrom);
+  boxes.remote = checked(kBoxRemote);
+  boxes.unknown = checked(kBoxUnknown);
+  return boxes;
+}
+
+void MainWindow::SetReportFont(const ReportFont& font) {
+  SetReportLogFont(WithSettingsFont(report_log_font_, font, pixels_per_inch_));
+}
+
+ReportFont MainWindow::GetReportFont() {
+  return SettingsFontOf(report_log_font_, pixels_per_inch_);
+}
+
+void MainWindow::SetReportLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += "\r\n";
+    text += lines[i];
+  }
+  SetWindowTextW(report_, Utf8ToWide(text).c_str());
+}
+
+void MainWindow::BeginBusy() {
+  busy_ = true;
+  SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void MainWindow::EndBusy() {
+  busy_ = false;
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void MainWindow::Minimize() {
+  if (shown_) {
+    ShowWindow(main_, SW_MINIMIZE);
+  } else {
+    start_minimized_ = true;
+  }
+}
+
+void MainWindow::StartCloseTimer() {
+  SetTimer(main_, kCloseTimerId, kCloseTimerMs, nullptr);
+}
+
+void MainWindow::StopCloseTimer() {
+  KillTimer(main_, kCloseTimerId);
+}
+
+// Posted, not sent: the close runs from the message loop, never inside the
+// handler that asked for it.
+void MainWindow::Close() {
+  PostMessageW(main_, WM_CLOSE, 0, 0);
+}
+
+void MainWindow::ShowError(const std::string& text) {
+  ShowErrorBox(main_, text);
+}
+
+}  // namespace quorbel

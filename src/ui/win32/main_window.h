@@ -1,0 +1,108 @@
+// The Win32 face of the main window: the window, its controls and fonts, and
+// the routing of the window system's messages to the window logic (TForm1).
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+
+#include "ui/form_view.h"
+#include "ui/main_form.h"
+#include "ui/win32/form_layout.h"
+#include "ui/win32/gdi_owners.h"
+#include "ui/win32/window_class.h"
+
+namespace quorbel {
+
+// Control identifiers, which the test driver also finds the controls by.
+enum ControlId : int {
+  kIdReport = 100,
+  kIdBar,
+  kIdPanel,
+  kIdGroup,
+  kIdRefresh,
+  kIdFirstBox,  // then one per BoxSlot, in BoxSlot order
+};
+
+inline constexpr UINT_PTR kCloseTimerId = 1;
+
+class MainWindow : public FormView {
+ public:
+  explicit MainWindow(HINSTANCE instance);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates the window and its controls, hidden. False when the window
+  // system refused.
+  bool Create();
+  // The logic the window's events go to; set before the first message that
+  // needs it is dispatched, that is right after construction of both.
+  void Attach(TForm1& form) { form_ = &form; }
+  // The first show: minimized without activation for an unattended run,
+  // normal otherwise.
+  void ShowFirst();
+
+  HWND hwnd() const { return main_; }
+  HWND report_control() const { return report_; }
+  const LOGFONTA& report_log_font() const { return report_log_font_; }
+  int pixels_per_inch() const { return pixels_per_inch_; }
+  // The font dialog's OK and Apply land here.
+  void SetReportLogFont(const LOGFONTA& font);
+
+  // FormView
+  void SetCaption(const std::string& caption) override;
+  void SetBounds(const WindowBounds& bounds) override;
+  WindowBounds GetBounds() override;
+  void SetBoxes(const DriveBoxes& boxes) override;
+  DriveBoxes GetBoxes() override;
+  void SetReportFont(const ReportFont& font) override;
+  ReportFont GetReportFont() override;
+  void SetReportLines(const std::vector<std::string>& lines) override;
+  void BeginBusy() override;
+  void EndBusy() override;
+  void Minimize() override;
+  void StartCloseTimer() override;
+  void StopCloseTimer() override;
+  void Close() override;
+  void ShowError(const std::string& text) override;
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  HWND CreateChild(const wchar_t* window_class, const wchar_t* text, DWORD style, DWORD ex_style,
+                   HWND parent, int id);
+  void CreateControls();
+  void LayOut();
+  bool OnCommand(HWND control, int notification);
+  void OnContextMenu(HWND control, LPARAM position);
+  bool OnSetCursor(LPARAM hit);
+  void LimitWidth(WINDOWPOS& position) const;
+  void FontSize1Click();
+  // The window is gone: drop every handle of it.
+  void Forget();
+
+  HINSTANCE instance_;
+  WindowClass class_;
+  TForm1* form_ = nullptr;
+  int pixels_per_inch_;
+
+  HWND main_ = nullptr;
+  HWND report_ = nullptr;
+  HWND bar_ = nullptr;
+  HWND panel_ = nullptr;
+  HWND group_ = nullptr;
+  HWND refresh_ = nullptr;
+  std::array<HWND, kBoxCount> boxes_{};
+
+  FontOwner form_font_;
+  FontOwner report_font_;
+  LOGFONTA report_log_font_;
+  MenuOwner menu_;
+
+  bool busy_ = false;
+  bool shown_ = false;
+  bool start_minimized_ = false;
+};
+
+}  // namespace quorbel

@@ -1,0 +1,148 @@
+// The window procedure: every message to the main window and its two panels
+// comes through here, and every one is handled inside the error guard.
+#include <windowsx.h>
+
+#include "ui/win32/error_box.h"
+#include "ui/win32/font_dialog.h"
+#include "ui/win32/main_window.h"
+#include "ui/win32/popup_menu.h"
+
+namespace quorbel {
+
+LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    auto* self = static_cast<MainWindow*>(create->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    if (self->main_ == nullptr) self->main_ = window;
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+
+  LRESULT result = 0;
+  bool handled = false;
+  RunGuarded(self->main_, [&] {
+    result = self->Handle(window, message, wparam, lparam);
+    handled = true;
+  });
+  // A failure abandons the message's work; the window system still gets the
+  // default answer.
+  if (!handled) result = DefWindowProcW(window, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    if (window == self->main_) self->Forget();
+  }
+  return result;
+}
+
+LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  const bool main = window == main_;
+  switch (message) {
+    case WM_CREATE:
+      if (main) {
+        CreateControls();
+        LayOut();
+      }
+      return 0;
+    case WM_SIZE:
+      if (main) LayOut();
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (main) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize.x = kMinimumWidth;
+      return 0;
+    case WM_WINDOWPOSCHANGING:
+      if (main) LimitWidth(*reinterpret_cast<WINDOWPOS*>(lparam));
+      break;
+    case WM_COMMAND:
+      if (OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam))) return 0;
+      break;
+    case WM_CONTEXTMENU:
+      // The bar and everything on it share the menu; the report view keeps
+      // its own, and the main window's frame its system menu.
+      if (main) break;
+      OnContextMenu(reinterpret_cast<HWND>(wparam), lparam);
+      return 0;
+    case WM_SETCURSOR:
+      if (OnSetCursor(lparam)) return TRUE;
+      break;
+    case WM_CTLCOLORSTATIC:
+      // A read-only edit would be drawn grey; the report stays a white page.
+      if (reinterpret_cast<HWND>(lparam) == report_) {
+        const auto dc = reinterpret_cast<HDC>(wparam);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    case WM_TIMER:
+      if (main && wparam == kCloseTimerId) {
+        // One firing per start: the window logic restarts it if it must.
+        StopCloseTimer();
+        if (form_ != nullptr) form_->Timer1Timer();
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      if (!main) break;
+      if (form_ == nullptr || form_->FormClose()) DestroyWindow(main_);
+      return 0;
+    case WM_DESTROY:
+      if (main) {
+        StopCloseTimer();
+        PostQuitMessage(0);
+      }
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+bool MainWindow::OnCommand(HWND control, int notification) {
+  if (form_ == nullptr || control == nullptr || notification != BN_CLICKED) return false;
+  if (control == refresh_) {
+    form_->Button1Click();
+    return true;
+  }
+  for (HWND box : boxes_) {
+    if (control == box) {
+      form_->CBVHDClick();
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainWindow::OnContextMenu(HWND control, LPARAM position) {
+  const POINT at = PopupMenuPosition(control != nullptr ? control : bar_, position);
+  if (TrackPopup(menu_.get(), main_, at) == kMenuFont) FontSize1Click();
+}
+
+// Every control shows the arrow, the report view too; a scan shows the
+// hourglass wherever the pointer is over the window.
+bool MainWindow::OnSetCursor(LPARAM hit) {
+  if (busy_) {
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return true;
+  }
+  if (LOWORD(hit) != HTCLIENT) return false;
+  SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+  return true;
+}
+
+// Every change of size, by the user, by the settings or by another program,
+// leaves the window at least the minimum width; minimized and maximized
+// windows have the size the system gives them.
+void MainWindow::LimitWidth(WINDOWPOS& position) const {
+  if ((position.flags & SWP_NOSIZE) != 0 || IsIconic(main_) || IsZoomed(main_)) return;
+  if (position.cx < kMinimumWidth) position.cx = kMinimumWidth;
+}
+
+void MainWindow::FontSize1Click() {
+  LOGFONTA font = report_log_font_;
+  const ApplyFont apply = [this](const LOGFONTA& chosen) { SetReportLogFont(chosen); };
+  if (RunFontDialog(main_, font, apply)) SetReportLogFont(font);
+}
+
+}  // namespace quorbel
