@@ -30,7 +30,9 @@ BarPopupMenu::BarPopupMenu(QWidget& owner) : QObject(&owner) {
 
 BarPopupMenu::~BarPopupMenu() = default;
 
-void BarPopupMenu::AttachTo(QWidget& widget) { widget.installEventFilter(this); }
+void BarPopupMenu::AttachTo(QWidget& widget) {
+  widget.installEventFilter(this);
+}
 
 void BarPopupMenu::PopupAt(const QPoint& global) {
   if (PopupMenu1->isVisible()) return;

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui/qt/form_style.h"
+
 namespace quorbel::qt {
 namespace {
 
@@ -20,14 +22,16 @@ struct BoxPlace {
 };
 
 constexpr BoxPlace kBoxPlaces[] = {
-    {"CBVHD", "HardDisk", 8, 16, 73, 17},    {"CBVRV", "Removable", 80, 16, 81, 17},
-    {"CBVCD", "CD-ROM", 160, 16, 73, 17},    {"CBVRT", "Remote", 232, 16, 65, 17},
+    {"CBVHD", "HardDisk", 8, 16, 73, 17},  {"CBVRV", "Removable", 80, 16, 81, 17},
+    {"CBVCD", "CD-ROM", 160, 16, 73, 17},  {"CBVRT", "Remote", 232, 16, 65, 17},
     {"CBVUN", "Unknown", 296, 16, 65, 17},
 };
 
-QCheckBox* MakeBox(QGroupBox& parent, const BoxPlace& place) {
+QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, const BoxPlace& place) {
   auto* box = new QCheckBox(QString::fromLatin1(place.caption), &parent);
   box->setObjectName(QString::fromLatin1(place.name));
+  box->setStyle(&style);
+  box->setFont(CheckBoxQFont());
   box->setGeometry(place.left, place.top, place.width, place.height);
   return box;
 }
@@ -69,11 +73,13 @@ FormControls BuildFormControls(QWidget& window) {
   c.GroupBox1 = new QGroupBox(c.Panel2);
   c.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   c.GroupBox1->setFixedWidth(kBoxFrameWidth);
-  c.CBVHD = MakeBox(*c.GroupBox1, kBoxPlaces[0]);
-  c.CBVRV = MakeBox(*c.GroupBox1, kBoxPlaces[1]);
-  c.CBVCD = MakeBox(*c.GroupBox1, kBoxPlaces[2]);
-  c.CBVRT = MakeBox(*c.GroupBox1, kBoxPlaces[3]);
-  c.CBVUN = MakeBox(*c.GroupBox1, kBoxPlaces[4]);
+  auto* box_style = new CheckBoxStyle;
+  box_style->setParent(c.GroupBox1);
+  c.CBVHD = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[0]);
+  c.CBVRV = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[1]);
+  c.CBVCD = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[2]);
+  c.CBVRT = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[3]);
+  c.CBVUN = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[4]);
   c.CBVHD->setChecked(true);
 
   c.Panel1 = new QWidget(c.Panel2);

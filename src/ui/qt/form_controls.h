@@ -19,8 +19,8 @@ inline constexpr int kButtonPanelWidth = 70;
 
 struct FormControls {
   QPlainTextEdit* Memo1 = nullptr;
-  QWidget* Panel2 = nullptr;     // the bottom bar
-  QWidget* Panel1 = nullptr;     // its right end, holding REFRESH
+  QWidget* Panel2 = nullptr;  // the bottom bar
+  QWidget* Panel1 = nullptr;  // its right end, holding REFRESH
   QGroupBox* GroupBox1 = nullptr;
   QPushButton* Button1 = nullptr;
   QCheckBox* CBVHD = nullptr;

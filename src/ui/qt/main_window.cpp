@@ -13,6 +13,7 @@
 #include "settings/errors.h"
 #include "ui/qt/bar_popup_menu.h"
 #include "ui/qt/error_box.h"
+#include "ui/qt/form_style.h"
 #include "ui/qt/outer_bounds.h"
 #include "ui/qt/report_font.h"
 #include "ui/qt/report_font_dialog.h"
@@ -89,7 +90,10 @@ void MainWindow::FontSize1Click() {
   QFont start = controls_.Memo1->font();
   // Start from the face actually drawn, which for a face missing here is
   // the fallback, not the name in the settings.
-  start.setFamily(QFontInfo(start).family());
+  // The style by name too, or the dialog guesses one of the face's styles.
+  const QFontInfo drawn(start);
+  start.setFamily(drawn.family());
+  start.setStyleName(drawn.styleName());
   RunReportFontDialog(*this, start, [this](const QFont& font) {
     Dispatch([this, &font] { SetReportQFont(font); });
   });
@@ -125,9 +129,8 @@ void MainWindow::SetBoxes(const DriveBoxes& boxes) {
 }
 
 DriveBoxes MainWindow::GetBoxes() {
-  return {controls_.CBVHD->isChecked(), controls_.CBVRV->isChecked(),
-          controls_.CBVCD->isChecked(), controls_.CBVRT->isChecked(),
-          controls_.CBVUN->isChecked()};
+  return {controls_.CBVHD->isChecked(), controls_.CBVRV->isChecked(), controls_.CBVCD->isChecked(),
+          controls_.CBVRT->isChecked(), controls_.CBVUN->isChecked()};
 }
 
 void MainWindow::SetReportFont(const ReportFont& font) {
@@ -135,7 +138,9 @@ void MainWindow::SetReportFont(const ReportFont& font) {
   controls_.Memo1->setFont(ReportQFont(font));
 }
 
-ReportFont MainWindow::GetReportFont() { return report_font_; }
+ReportFont MainWindow::GetReportFont() {
+  return report_font_;
+}
 
 void MainWindow::SetReportLines(const std::vector<std::string>& lines) {
   QStringList text;
@@ -144,20 +149,30 @@ void MainWindow::SetReportLines(const std::vector<std::string>& lines) {
   controls_.Memo1->setPlainText(text.join(QLatin1Char('\n')));
 }
 
-void MainWindow::BeginBusy() { busy_.Begin(); }
+void MainWindow::BeginBusy() {
+  busy_.Begin();
+}
 
-void MainWindow::EndBusy() { busy_.End(); }
+void MainWindow::EndBusy() {
+  busy_.End();
+}
 
 void MainWindow::Minimize() {
   start_minimized_ = true;
   if (isVisible()) showMinimized();
 }
 
-void MainWindow::StartCloseTimer() { Timer1->start(); }
+void MainWindow::StartCloseTimer() {
+  Timer1->start();
+}
 
-void MainWindow::StopCloseTimer() { Timer1->stop(); }
+void MainWindow::StopCloseTimer() {
+  Timer1->stop();
+}
 
-void MainWindow::Close() { close(); }
+void MainWindow::Close() {
+  close();
+}
 
 void MainWindow::ShowError(const std::string& text) {
   ShowErrorBox(QString::fromStdString(text));

@@ -1,9 +1,7 @@
 #include "ui/qt/report_font.h"
 
-#include <QFontDatabase>
 #include <QFontInfo>
 #include <QString>
-#include <QStringList>
 #include <algorithm>
 
 namespace quorbel::qt {
@@ -12,8 +10,6 @@ namespace {
 // A size typed into the settings file by hand can be anything; beyond this
 // the glyphs are larger than any screen and only make drawing crawl.
 constexpr int kLargestDrawnPoints = 1000;
-
-constexpr int kFormFontPixels = 12;
 
 }  // namespace
 
@@ -35,22 +31,6 @@ ReportFont ReportFontOf(const QFont& font) {
   int points = font.pointSize();
   if (points <= 0) points = QFontInfo(font).pointSize();
   return {font.family().toStdString(), points};
-}
-
-QFont FormQFont() {
-  static const char* const kJapaneseFaces[] = {
-      "Noto Sans CJK JP", "Noto Sans JP", "Source Han Sans JP", "IPAPGothic",
-      "IPAexGothic",      "TakaoPGothic", "VL PGothic",         "Droid Sans Japanese",
-  };
-  QFont font;
-  for (const char* face : kJapaneseFaces) {
-    if (QFontDatabase::hasFamily(QString::fromLatin1(face))) {
-      font.setFamily(QString::fromLatin1(face));
-      break;
-    }
-  }
-  font.setPixelSize(kFormFontPixels);
-  return font;
 }
 
 }  // namespace quorbel::qt

@@ -1,4 +1,4 @@
-// How the remembered report font and the form's own font become Qt fonts.
+// How the remembered report font becomes a Qt font and back.
 #pragma once
 
 #include <QFont>
@@ -18,9 +18,5 @@ ReportFont ReportFontOf(const QFont& font);
 // Keeps the user's pick as it is but makes sure a missing face still falls
 // back to a monospaced one.
 QFont AsFixedPitch(QFont font);
-
-// The form's font: a sans-serif able to show Japanese at 12 pixels, or the
-// toolkit's default face at that size when none is installed.
-QFont FormQFont();
 
 }  // namespace quorbel::qt

@@ -14,10 +14,15 @@ namespace quorbel::qt {
 namespace {
 
 // The report font keeps only face, size and style: underline and strikeout
-// would be lost at the next start, so the dialog does not offer them.
+// would be lost at the next start, so the dialog does not offer them. Their
+// place stays, or the sample beside them would be squeezed to nothing.
 void HideEffects(QFontDialog& dialog) {
   for (QGroupBox* group : dialog.findChildren<QGroupBox*>()) {
-    if (!group->findChildren<QCheckBox*>().isEmpty()) group->hide();
+    if (group->findChildren<QCheckBox*>().isEmpty()) continue;
+    QSizePolicy policy = group->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    group->setSizePolicy(policy);
+    group->hide();
   }
 }
 
