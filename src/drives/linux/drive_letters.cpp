@@ -48,7 +48,8 @@ bool IsFloppyName(const std::string& name) {
          name.find_first_not_of("0123456789", 2) == std::string::npos;
 }
 
-std::vector<Mount> Survey(const std::vector<MountEntry>& entries, const linux_drives::SysBlock& sys) {
+std::vector<Mount> Survey(const std::vector<MountEntry>& entries,
+                          const linux_drives::SysBlock& sys) {
   // A mount whose parent is another mount at the same point hides that one.
   std::unordered_map<std::uint64_t, std::set<std::string>> points_stacked_on;
   for (const auto& entry : entries) points_stacked_on[entry.parent_id].insert(entry.mount_point);
@@ -59,7 +60,8 @@ std::vector<Mount> Survey(const std::vector<MountEntry>& entries, const linux_dr
     Mount mount;
     mount.entry = &entry;
     const auto stacked = points_stacked_on.find(entry.mount_id);
-    mount.covered = stacked != points_stacked_on.end() && stacked->second.count(entry.mount_point) > 0;
+    mount.covered =
+        stacked != points_stacked_on.end() && stacked->second.count(entry.mount_point) > 0;
     const bool system = linux_drives::IsSystemMount(entry);
     if (!system) mount.device = sys.ForMount(entry);
     mount.eligible = !system && !mount.covered && linux_drives::IsWholeFilesystemMount(entry);

@@ -1,8 +1,8 @@
 #include "drives/linux/filesystem_kinds.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cctype>
+#include <iterator>
 
 namespace quorbel::linux_drives {
 namespace {
@@ -11,25 +11,48 @@ namespace {
 // are the desktop's and containers' virtual trees (GVfs, the document
 // portal, LXCFS).
 constexpr std::string_view kPseudoTypes[] = {
-    "proc",        "sysfs",           "cgroup",      "cgroup2",     "devpts",
-    "devtmpfs",    "mqueue",          "debugfs",     "tracefs",     "securityfs",
-    "pstore",      "bpf",             "configfs",    "fusectl",     "hugetlbfs",
-    "autofs",      "binfmt_misc",     "nsfs",        "efivarfs",    "rpc_pipefs",
-    "selinuxfs",   "smackfs",         "apparmorfs",  "nfsd",        "xenfs",
-    "devfs",       "usbfs",           "cpuset",      "fuse.gvfsd-fuse", "fuse.portal",
+    "proc",       "sysfs",      "cgroup",    "cgroup2",    "devpts",          "devtmpfs",
+    "mqueue",     "debugfs",    "tracefs",   "securityfs", "pstore",          "bpf",
+    "configfs",   "fusectl",    "hugetlbfs", "autofs",     "binfmt_misc",     "nsfs",
+    "efivarfs",   "rpc_pipefs", "selinuxfs", "smackfs",    "apparmorfs",      "nfsd",
+    "xenfs",      "devfs",      "usbfs",     "cpuset",     "fuse.gvfsd-fuse", "fuse.portal",
     "fuse.lxcfs",
 };
 
 // Filesystems whose data lives on another machine (or, for 9p, virtiofs and
 // the hypervisors' shared folders, on the host of a virtual machine).
 constexpr std::string_view kNetworkTypes[] = {
-    "nfs",          "nfs4",          "cifs",           "smb3",          "smbfs",
-    "9p",           "afs",           "ceph",           "glusterfs",     "lustre",
-    "ncpfs",        "coda",          "davfs",          "beegfs",
-    "vboxsf",       "virtiofs",      "prl_fs",         "vmhgfs",        "fuse.sshfs",
-    "fuse.rclone",  "fuse.davfs",    "fuse.glusterfs", "fuse.ceph-fuse", "fuse.s3fs",
-    "fuse.gcsfuse", "fuse.curlftpfs", "fuse.smbnetfs", "fuse.vmhgfs-fuse", "fuse.juicefs",
-    "fuse.goofys",  "fuse.blobfuse2",
+    "nfs",
+    "nfs4",
+    "cifs",
+    "smb3",
+    "smbfs",
+    "9p",
+    "afs",
+    "ceph",
+    "glusterfs",
+    "lustre",
+    "ncpfs",
+    "coda",
+    "davfs",
+    "beegfs",
+    "vboxsf",
+    "virtiofs",
+    "prl_fs",
+    "vmhgfs",
+    "fuse.sshfs",
+    "fuse.rclone",
+    "fuse.davfs",
+    "fuse.glusterfs",
+    "fuse.ceph-fuse",
+    "fuse.s3fs",
+    "fuse.gcsfuse",
+    "fuse.curlftpfs",
+    "fuse.smbnetfs",
+    "fuse.vmhgfs-fuse",
+    "fuse.juicefs",
+    "fuse.goofys",
+    "fuse.blobfuse2",
 };
 
 constexpr std::string_view kRamTypes[] = {"tmpfs", "ramfs", "rootfs"};
@@ -40,11 +63,10 @@ constexpr std::string_view kOpticalTypes[] = {"iso9660", "udf"};
 // found in sysfs: overlay and union filesystems, ZFS datasets, btrfs on its
 // anonymous device numbers, and the disk filesystems themselves.
 constexpr std::string_view kLocalTypes[] = {
-    "ext2",     "ext3",    "ext4",     "xfs",      "btrfs",   "zfs",     "overlay",
-    "overlayfs", "aufs",   "f2fs",     "jfs",      "reiserfs", "vfat",   "msdos",
-    "exfat",    "ntfs",    "ntfs3",    "fuseblk",  "hfs",     "hfsplus", "apfs",
-    "bcachefs", "nilfs2",  "erofs",    "squashfs", "ufs",     "minix",   "ocfs2",
-    "gfs2",     "drvfs",   "ecryptfs", "fuse.mergerfs",
+    "ext2",     "ext3",    "ext4",  "xfs",      "btrfs", "zfs",      "overlay",  "overlayfs",
+    "aufs",     "f2fs",    "jfs",   "reiserfs", "vfat",  "msdos",    "exfat",    "ntfs",
+    "ntfs3",    "fuseblk", "hfs",   "hfsplus",  "apfs",  "bcachefs", "nilfs2",   "erofs",
+    "squashfs", "ufs",     "minix", "ocfs2",    "gfs2",  "drvfs",    "ecryptfs", "fuse.mergerfs",
 };
 
 template <std::size_t N>
@@ -58,7 +80,9 @@ bool IsNamed(std::string_view name, std::string_view prefix) {
          std::isdigit(static_cast<unsigned char>(name[prefix.size()]));
 }
 
-bool IsOpticalDisk(std::string_view disk) { return IsNamed(disk, "sr"); }
+bool IsOpticalDisk(std::string_view disk) {
+  return IsNamed(disk, "sr");
+}
 
 bool IsRemovableDisk(const BlockDevice& device) {
   return device.removable || device.usb || IsNamed(device.disk, "mmcblk") ||
@@ -94,7 +118,8 @@ FsFamily FamilyOf(std::string_view fs_type) {
 bool IsAtOrUnder(std::string_view path, std::string_view dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
   if (dir == "/") return !path.empty() && path.front() == '/';
-  return path == dir || (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
+  return path == dir ||
+         (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
 }
 
 bool IsSystemMount(const MountEntry& mount) {
@@ -118,9 +143,10 @@ bool IsSystemMount(const MountEntry& mount) {
 bool IsWholeFilesystemMount(const MountEntry& mount) {
   if (mount.root == "/") return true;
   if (mount.fs_type == "btrfs") {
-    for (std::string_view options : {std::string_view(mount.super_options),
-                                     std::string_view(mount.mount_options)}) {
-      if (auto subvol = OptionValue(options, "subvol"); subvol && *subvol == mount.root) return true;
+    for (std::string_view options :
+         {std::string_view(mount.super_options), std::string_view(mount.mount_options)}) {
+      if (auto subvol = OptionValue(options, "subvol"); subvol && *subvol == mount.root)
+        return true;
     }
   }
   return false;
@@ -150,8 +176,8 @@ bool IsNeverADriveName(std::string_view name) {
     return true;
   }
   // mmcblk0boot0, mmcblk0boot1, mmcblk0rpmb: hardware areas of an eMMC.
-  return name.starts_with("mmcblk") &&
-         (name.find("boot") != std::string_view::npos || name.find("rpmb") != std::string_view::npos);
+  return name.starts_with("mmcblk") && (name.find("boot") != std::string_view::npos ||
+                                        name.find("rpmb") != std::string_view::npos);
 }
 
 }  // namespace quorbel::linux_drives

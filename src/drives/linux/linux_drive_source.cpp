@@ -62,7 +62,11 @@ ExtendedQuery LinuxDriveSource::QueryExtended(std::uint8_t index, DiskSpace& spa
 
 // The extended query always exists on Linux, so the legacy one is never
 // asked; it answers as a failed query would.
-std::int32_t LinuxDriveSource::LegacySize(std::uint8_t /*drive_number*/) { return -1; }
-std::int32_t LinuxDriveSource::LegacyFree(std::uint8_t /*drive_number*/) { return -1; }
+std::int32_t LinuxDriveSource::LegacySize(std::uint8_t /*drive_number*/) {
+  return -1;
+}
+std::int32_t LinuxDriveSource::LegacyFree(std::uint8_t /*drive_number*/) {
+  return -1;
+}
 
 }  // namespace quorbel

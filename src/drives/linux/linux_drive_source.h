@@ -1,4 +1,3 @@
-// TEMPORARY NOTE TO THE ENGINEER (remove this line when you edit the file): before any work, read the house rules in /tmp/rules.txt and follow them.
 // Linux has no drive letters: this source gives them out from the mount table
 // and sysfs, and measures through statvfs.
 #pragma once

@@ -5,7 +5,9 @@
 namespace quorbel::linux_drives {
 namespace {
 
-bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
+bool IsOctalDigit(char c) {
+  return c >= '0' && c <= '7';
+}
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value) {
@@ -94,7 +96,8 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     auto end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     MountEntry entry;
-    if (ParseMountInfoLine(text.substr(start, end - start), entry)) mounts.push_back(std::move(entry));
+    if (ParseMountInfoLine(text.substr(start, end - start), entry))
+      mounts.push_back(std::move(entry));
     start = end + 1;
   }
   return mounts;

@@ -90,7 +90,8 @@ bool IsPlainName(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> ResolveInsideSys(const std::string& sys_root, std::string_view rel_path) {
+std::optional<std::string> ResolveInsideSys(const std::string& sys_root,
+                                            std::string_view rel_path) {
   std::deque<std::string> todo;
   AppendComponents(rel_path, todo, false);
   std::vector<std::string> done;

@@ -13,12 +13,12 @@
 namespace quorbel::linux_drives {
 
 struct BlockDevice {
-  std::string name;       // "sdb1" (a partition) or "sdb" (a whole disk)
-  std::string disk;       // the whole disk: "sdb"
-  std::string path;       // resolved directory, relative to the sysfs root
-  std::string disk_path;  // the whole disk's resolved directory
-  bool removable = false; // <disk>/removable is 1
-  bool usb = false;       // the resolved path runs through a usb segment
+  std::string name;        // "sdb1" (a partition) or "sdb" (a whole disk)
+  std::string disk;        // the whole disk: "sdb"
+  std::string path;        // resolved directory, relative to the sysfs root
+  std::string disk_path;   // the whole disk's resolved directory
+  bool removable = false;  // <disk>/removable is 1
+  bool usb = false;        // the resolved path runs through a usb segment
 };
 
 // Resolves rel_path below sys_root, following symlinks one component at a

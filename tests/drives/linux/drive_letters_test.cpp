@@ -1,0 +1,199 @@
+// Letters for whole fixture machines (tests/fixtures/linux/<case>): each
+// table lists the letters in use; every other letter must be free.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "fixture_letters.h"
+
+namespace quorbel {
+namespace {
+
+using linux_test::ExpectLetters;
+using linux_test::FixtureLetters;
+using linux_test::FixtureRoot;
+using linux_test::ReadFile;
+
+TEST(DriveLetters, Laptop) {
+  // Hidden: the pseudo filesystems, /run and /run/user tmpfs, /dev/shm, the
+  // GVfs and portal FUSE trees, the snap squashfs images. The card reader
+  // without a card (sdc) and the empty DVD drive (sr0) come last, by name.
+  ExpectLetters(FixtureLetters("laptop"), {
+                                              {'C', kDriveFixed, "/"},
+                                              {'D', kDriveFixed, "/home"},
+                                              {'E', kDriveFixed, "/boot/efi"},
+                                              {'F', kDriveRamDisk, "/mnt/scratch"},
+                                              {'G', kDriveRemote, "/mnt/nas"},
+                                              {'H', kDriveRemovable, "/media/u/STICK"},
+                                              {'I', kDriveRemovable, ""},
+                                              {'J', kDriveCdrom, ""},
+                                          });
+}
+
+TEST(DriveLetters, ContainerWithOverlayRoot) {
+  // The overlay root is C: as a hard disk. /etc/hosts, /etc/hostname,
+  // /etc/resolv.conf and the /data volume are binds of parts of the host
+  // disk (root field not "/") and are hidden; so are the masking tmpfs
+  // mounts under /proc and /sys.
+  ExpectLetters(FixtureLetters("container"), {
+                                                 {'C', kDriveFixed, "/"},
+                                                 {'D', kDriveRamDisk, "/tmp"},
+                                             });
+}
+
+TEST(DriveLetters, BindMounts) {
+  // C: is a btrfs subvolume (root field "/@"); /home is a further subvolume
+  // of the same filesystem and /mnt/btrfs-top its top, both hidden. The xfs
+  // of /srv/data is bound again at /home/u/data and mounted a second time at
+  // /mnt/again: one letter. /export/projects and /mnt/sub show parts of a
+  // filesystem. The tmpfs at /mnt/over is covered by the ext4 on top of it.
+  ExpectLetters(FixtureLetters("bind_mounts"), {
+                                                   {'C', kDriveFixed, "/"},
+                                                   {'D', kDriveFixed, "/boot/efi"},
+                                                   {'E', kDriveFixed, "/srv/data"},
+                                                   {'F', kDriveFixed, "/mnt/pool"},
+                                                   {'G', kDriveFixed, "/mnt/over"},
+                                               });
+}
+
+TEST(DriveLetters, EscapedMountPoints) {
+  // Malformed lines in between are skipped.
+  ExpectLetters(FixtureLetters("escaped_paths"), {
+                                                     {'C', kDriveFixed, "/"},
+                                                     {'D', kDriveRemovable, "/media/u/My Disk"},
+                                                     {'E', kDriveFixed, "/mnt/tab\tand\nnewline"},
+                                                     {'F', kDriveRamDisk, "/mnt/back\\slash"},
+                                                     {'G', kDriveRemote, "/mnt/share"},
+                                                     {'H', kDriveRamDisk, "/mnt/odd\\1"},
+                                                     {'I', kDriveRamDisk, "/mnt/optional"},
+                                                     {'J', kDriveRamDisk, "/mnt/no source"},
+                                                 });
+}
+
+TEST(DriveLetters, LettersStopAtZ) {
+  // 30 RAM disks and an empty DVD drive: D: to Z: take the first 23 disks.
+  const auto letters = FixtureLetters("many_filesystems");
+  EXPECT_EQ(letters[0].type, kDriveNoRootDir);
+  EXPECT_EQ(letters[1].type, kDriveNoRootDir);
+  EXPECT_EQ(letters[2].mount_point, "/");
+  for (int index = 3; index < DriveCount; ++index) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "/mnt/ram%02d", index - 2);
+    EXPECT_EQ(letters[index].type, kDriveRamDisk) << index;
+    EXPECT_EQ(letters[index].mount_point, expected) << index;
+  }
+  EXPECT_EQ(letters[25].mount_point, "/mnt/ram23");
+}
+
+TEST(DriveLetters, Floppies) {
+  // fd0 is mounted (twice: one letter), fd1 is empty; fd2 is a further
+  // removable disk with nothing mounted.
+  ExpectLetters(FixtureLetters("floppies"), {
+                                                {'A', kDriveRemovable, "/media/floppy"},
+                                                {'B', kDriveRemovable, ""},
+                                                {'C', kDriveFixed, "/"},
+                                                {'D', kDriveRemovable, ""},
+                                            });
+}
+
+TEST(DriveLetters, FilesystemKinds) {
+  // The unlocked LUKS stick sdc is held by dm-1 and gets no letter; the
+  // plain unmounted stick sdd does. The eMMC boot area, loop, zram and dm
+  // devices never do on their own.
+  ExpectLetters(FixtureLetters("fs_kinds"), {
+                                                {'C', kDriveFixed, "/"},
+                                                {'D', kDriveFixed, "/boot"},
+                                                {'E', kDriveFixed, "/boot/efi"},
+                                                {'F', kDriveUnknown, "/mnt/weird"},
+                                                {'G', kDriveRemote, "/mnt/ssh"},
+                                                {'H', kDriveRemote, "/mnt/cloud"},
+                                                {'I', kDriveRemovable, "/media/u/NTFS"},
+                                                {'J', kDriveUnknown, "/mnt/mystery"},
+                                                {'K', kDriveFixed, "/mnt/ov"},
+                                                {'L', kDriveFixed, "/tank/data"},
+                                                {'M', kDriveCdrom, "/mnt/iso"},
+                                                {'N', kDriveRamDisk, "/var/tmp"},
+                                                {'O', kDriveRemovable, "/media/u/SD"},
+                                                {'P', kDriveCdrom, "/media/u/DVD"},
+                                                {'Q', kDriveRemote, "/mnt/c"},
+                                                {'R', kDriveRamDisk, "/mnt/ram"},
+                                                {'S', kDriveRemovable, ""},
+                                            });
+}
+
+TEST(DriveLetters, SameTableSameLetters) {
+  for (const char* name : {"laptop", "container", "bind_mounts", "escaped_paths",
+                           "many_filesystems", "floppies", "fs_kinds", "unreachable"}) {
+    SCOPED_TRACE(name);
+    const auto first = FixtureLetters(name);
+    const auto second = FixtureLetters(name);
+    for (int index = 0; index < DriveCount; ++index) {
+      EXPECT_EQ(first[index].type, second[index].type);
+      EXPECT_EQ(first[index].mount_point, second[index].mount_point);
+    }
+  }
+}
+
+TEST(DriveLetters, NoMountTableNoSysfs) {
+  ExpectLetters(AssignDriveLetters("", "/nonexistent/quorbel/sys"), {});
+}
+
+TEST(DriveLetters, WithoutSysfsKnownFilesystemsAreFixed) {
+  ExpectLetters(AssignDriveLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                   "22 21 8:17 / /media/x rw - vfat /dev/sdb1 rw\n"
+                                   "23 21 0:40 / /mnt/f rw - fuse.unknownfs u rw\n",
+                                   "/nonexistent/quorbel/sys"),
+                {
+                    {'C', kDriveFixed, "/"},
+                    {'D', kDriveFixed, "/media/x"},
+                    {'E', kDriveUnknown, "/mnt/f"},
+                });
+}
+
+TEST(DriveLetters, NoRootMountLeavesCFree) {
+  const std::string sys = FixtureRoot("laptop") + "/sys";
+  ExpectLetters(AssignDriveLetters("44 29 259:3 / /home rw - ext4 /dev/nvme0n1p3 rw\n", sys),
+                {
+                    {'D', kDriveFixed, "/home"},
+                    {'E', kDriveRemovable, ""},  // sdb: its stick is not mounted here
+                    {'F', kDriveRemovable, ""},  // sdc
+                    {'G', kDriveCdrom, ""},      // sr0
+                });
+}
+
+TEST(DriveLetters, FirstMountOfAFilesystemTakesTheLetter) {
+  const std::string sys = FixtureRoot("laptop") + "/sys";
+  // The root filesystem is also bound earlier in the table: C: still takes
+  // it, and the earlier bind is hidden.
+  ExpectLetters(AssignDriveLetters("30 29 259:2 / /mnt/rootbind rw - ext4 /dev/nvme0n1p2 rw\n"
+                                   "29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                                   "31 29 8:17 / /media/a rw - vfat /dev/sdb1 rw\n"
+                                   "32 29 8:17 / /media/b rw - vfat /dev/sdb1 rw\n",
+                                   sys),
+                {
+                    {'C', kDriveFixed, "/"},
+                    {'D', kDriveRemovable, "/media/a"},
+                    {'E', kDriveRemovable, ""},  // sdc
+                    {'F', kDriveCdrom, ""},      // sr0
+                });
+}
+
+TEST(DriveLetters, StackedRootTakesTheUppermost) {
+  ExpectLetters(AssignDriveLetters("1 0 0:1 / / rw - rootfs rootfs rw\n"
+                                   "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n",
+                                   "/nonexistent/quorbel/sys"),
+                {{'C', kDriveFixed, "/"}});
+}
+
+TEST(DriveLetters, RootFromTheMountTableOfTheFixture) {
+  // A sanity check of the fixture files themselves: each names a root.
+  for (const char* name : {"laptop", "container", "bind_mounts", "escaped_paths",
+                           "many_filesystems", "floppies", "fs_kinds", "unreachable"}) {
+    EXPECT_FALSE(ReadFile(FixtureRoot(name) + "/proc/self/mountinfo").empty()) << name;
+    EXPECT_EQ(FixtureLetters(name)[2].mount_point, "/") << name;
+  }
+}
+
+}  // namespace
+}  // namespace quorbel

@@ -1,0 +1,58 @@
+// Helpers shared by the Linux drive tests: where the fixture trees are, and a
+// table form of the 26 letters.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+
+#include "drives/linux/linux_drive_source.h"
+
+namespace quorbel::linux_test {
+
+inline std::string FixtureRoot(const std::string& name) {
+  return std::string(QUORBEL_LINUX_FIXTURES) + "/" + name;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// One row of an expectation table; every letter not in the table must be
+// free (type 1, no mount point).
+struct ExpectedDrive {
+  char letter;
+  DriveTypeCode type;
+  std::string mount_point;
+};
+
+inline void ExpectLetters(const LinuxDriveLetters& letters,
+                          std::initializer_list<ExpectedDrive> table) {
+  LinuxDriveLetters expected{};
+  for (const auto& row : table) {
+    const int index = row.letter - 'A';
+    ASSERT_GE(index, 0);
+    ASSERT_LT(index, DriveCount);
+    expected[index].type = row.type;
+    expected[index].mount_point = row.mount_point;
+  }
+  for (int index = 0; index < DriveCount; ++index) {
+    SCOPED_TRACE(std::string("drive ") + static_cast<char>('A' + index) + ":");
+    EXPECT_EQ(letters[index].type, expected[index].type);
+    EXPECT_EQ(letters[index].mount_point, expected[index].mount_point);
+  }
+}
+
+// The letters of one fixture case, as AssignDriveLetters gives them.
+inline LinuxDriveLetters FixtureLetters(const std::string& name) {
+  const std::string root = FixtureRoot(name);
+  return AssignDriveLetters(ReadFile(root + "/proc/self/mountinfo"), root + "/sys");
+}
+
+}  // namespace quorbel::linux_test
