@@ -78,9 +78,9 @@ void MainWindow::CreateControls() {
   panel_ = CreateChild(kWindowClassName, L"", container, WS_EX_CONTROLPARENT, bar_, kIdPanel);
   refresh_ = CreateChild(L"BUTTON", L"REFRESH", WS_TABSTOP | BS_PUSHBUTTON, 0, panel_, kIdRefresh);
   for (const BoxSlot slot : kBoxTabOrder) {
-    boxes_[slot] = CreateChild(L"BUTTON", kBoxPlacements[slot].caption,
-                               WS_TABSTOP | WS_CLIPSIBLINGS | BS_AUTOCHECKBOX, 0, bar_,
-                               kIdFirstBox + static_cast<int>(slot));
+    boxes_[slot] =
+        CreateChild(L"BUTTON", kBoxPlacements[slot].caption,
+                    WS_TABSTOP | WS_CLIPSIBLINGS | BS_AUTOCHECKBOX, 0, bar_, BoxControlId(slot));
   }
   group_ = CreateChild(L"BUTTON", L"", WS_CLIPSIBLINGS | BS_GROUPBOX, 0, bar_, kIdGroup);
 

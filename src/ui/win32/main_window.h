@@ -24,6 +24,10 @@ enum ControlId : int {
   kIdFirstBox,  // then one per BoxSlot, in BoxSlot order
 };
 
+constexpr int BoxControlId(BoxSlot slot) {
+  return kIdFirstBox + static_cast<int>(slot);
+}
+
 inline constexpr UINT_PTR kCloseTimerId = 1;
 
 class MainWindow : public FormView {

@@ -19,11 +19,11 @@ LOGFONTA InitialReportLogFont() {
   return font;
 }
 
-void SetFaceName(LOGFONTA& font, std::string_view ansi_name) {
+void SetFaceName(LOGFONTA& font, std::string_view ansi_name, UINT code_page) {
   constexpr std::size_t kLimit = LF_FACESIZE - 1;
   std::size_t length = 0;
   while (length < ansi_name.size() && ansi_name[length] != '\0') {
-    const bool lead = IsDBCSLeadByte(static_cast<BYTE>(ansi_name[length])) != FALSE;
+    const bool lead = IsDBCSLeadByteEx(code_page, static_cast<BYTE>(ansi_name[length])) != FALSE;
     const std::size_t step = lead && length + 1 < ansi_name.size() ? 2 : 1;
     if (length + step > kLimit) break;
     length += step;

@@ -16,8 +16,9 @@ namespace quorbel {
 LOGFONTA InitialReportLogFont();
 
 // Copies an ANSI face name into the LOGFONT's 32-byte field. A longer name is
-// cut to 31 bytes, never in the middle of a double-byte character.
-void SetFaceName(LOGFONTA& font, std::string_view ansi_name);
+// cut to 31 bytes, never in the middle of a double-byte character of
+// code_page.
+void SetFaceName(LOGFONTA& font, std::string_view ansi_name, UINT code_page = CP_ACP);
 
 // Size first, then face name, as the settings are applied.
 LOGFONTA WithSettingsFont(LOGFONTA font, const ReportFont& settings, int pixels_per_inch);

@@ -1,0 +1,63 @@
+# Shared by the Wine helper scripts: which loader starts a program of a given
+# build, and whether this machine can start it at all.
+
+# What a test returns when it cannot run here; ctest reports it as skipped.
+SKIP_CODE=77
+
+WINE32_LOADER=/usr/lib/wine/wine
+WINE64_LOADER=/usr/lib/wine/wine64
+
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko installers: nothing here needs them, and they would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# pe_bits EXE: 32 or 64, from the machine field of the PE header.
+pe_bits() {
+  local offset machine
+  offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+  machine=$(od -An -tx2 -j$((offset + 4)) -N2 "$1" | tr -d ' ')
+  case $machine in
+    014c) echo 32 ;;
+    8664) echo 64 ;;
+    *) echo unknown ;;
+  esac
+}
+
+# Some kernels run no 32-bit x86 code (IA-32 emulation off or not built);
+# Wine's 32-bit loader then fails with "Exec format error".
+can_run_32bit() {
+  [ -x "$WINE32_LOADER" ] && "$WINE32_LOADER" --version >/dev/null 2>&1
+}
+
+# loader_for BITS: prints the loader, or the reason there is none and fails.
+# Debian's wine wrapper always tries the 32-bit loader first, so the 64-bit
+# one is started directly.
+loader_for() {
+  case $1 in
+    64)
+      if [ -x "$WINE64_LOADER" ]; then echo "$WINE64_LOADER"; else
+        echo "the 64-bit Wine loader ($WINE64_LOADER) is not installed"
+        return 1
+      fi
+      ;;
+    32)
+      if can_run_32bit; then echo "$WINE32_LOADER"; else
+        echo "this kernel does not run 32-bit x86 programs, so Wine cannot start a 32-bit one"
+        return 1
+      fi
+      ;;
+    *)
+      echo "not a Windows program of a known architecture"
+      return 1
+      ;;
+  esac
+}
+
+# wine_env STATE: the environment of the run's prefix and display.
+wine_env() {
+  export WINEPREFIX=$1/prefix
+  if [ -f "$1/display" ]; then DISPLAY=$(cat "$1/display"); export DISPLAY; fi
+}
+
+# The 64-bit loader also sets up a prefix that serves 32-bit programs.
+wineserver_of() { command -v wineserver || echo /usr/lib/wine/wineserver; }

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The throw-away Wine prefix of one ctest run, and the Xvfb display its
+# windows go to:
+#   prefix.sh setup STATE_DIR BITS    fresh prefix, persistent wineserver, Xvfb
+#   prefix.sh cleanup STATE_DIR       stops both and removes the prefix
+# Setup reports skipped (77) where Wine cannot start programs of BITS.
+set -uo pipefail
+. "$(dirname "$0")/common.sh"
+
+action=$1 state=$2
+
+stop_all() {
+  if [ -d "$state/prefix" ]; then
+    WINEPREFIX=$state/prefix "$(wineserver_of)" -k 2>/dev/null
+  fi
+  if [ -f "$state/xvfb.pid" ]; then
+    kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+  fi
+  rm -rf "$state"
+}
+
+# start_xvfb: a display of its own, the number chosen by the server.
+start_xvfb() {
+  local fifo=$state/displayfd number
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$state/xvfb.log" 2>&1 &
+  echo $! >"$state/xvfb.pid"
+  read -r -t 20 number <"$fifo" || return 1
+  rm -f "$fifo"
+  echo ":$number" >"$state/display"
+}
+
+case $action in
+  setup)
+    bits=$3
+    stop_all
+    if ! reason=$(loader_for "$bits"); then
+      echo "SKIPPED: $reason" >&2
+      exit $SKIP_CODE
+    fi
+    mkdir -p "$state"
+    if ! start_xvfb; then
+      echo "Xvfb did not start:" >&2
+      cat "$state/xvfb.log" >&2
+      exit 1
+    fi
+    wine_env "$state"
+    # Kept alive for the whole run, so that no test pays for its start.
+    "$(wineserver_of)" -p
+    "$WINE64_LOADER" wineboot -i >"$state/wineboot.log" 2>&1
+    # A crash ends the test with an error instead of waiting for a click.
+    "$WINE64_LOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      >>"$state/wineboot.log" 2>&1
+    if [ ! -d "$WINEPREFIX/drive_c" ]; then
+      cat "$state/wineboot.log" >&2
+      exit 1
+    fi
+    echo "Wine prefix ready in $WINEPREFIX, display $DISPLAY"
+    ;;
+  cleanup)
+    stop_all
+    ;;
+  *)
+    echo "usage: $0 setup|cleanup STATE_DIR [BITS]" >&2
+    exit 2
+    ;;
+esac

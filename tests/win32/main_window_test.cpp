@@ -1,0 +1,353 @@
+// The real window in this process, over the window logic with a fake drive
+// source and a profile held in memory.
+#include "ui/win32/main_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "drives/fake_drive_source.h"
+#include "settings/win32/ansi_text.h"
+#include "temp_dir.h"
+#include "ui/main_form.h"
+#include "ui/win32/form_layout.h"
+
+namespace quorbel {
+namespace {
+
+using testing::FakeDriveSource;
+using testing::MountedDrive;
+using testing::TempDir;
+
+using Stored = std::map<std::pair<std::string, std::string>, std::string>;
+
+// Reads from and writes to a map the test keeps, which outlives every
+// profile the window logic opens and releases.
+class MapProfile : public Profile {
+ public:
+  MapProfile(Stored& stored, std::string path) : stored_(stored), path_(std::move(path)) {}
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view fallback) override {
+    const auto found = stored_.find({std::string(section), std::string(key)});
+    return found == stored_.end() ? std::string(fallback) : found->second;
+  }
+  bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
+    for (const ProfileEntry& entry : entries) stored_[{entry.section, entry.key}] = entry.value;
+    return true;
+  }
+  const std::string& Path() const override { return path_; }
+
+ private:
+  Stored& stored_;
+  std::string path_;
+};
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[4096] = {};
+  GetWindowTextW(window, text, 4096);
+  return text;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = {};
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// The rectangle in the parent's client coordinates.
+RECT PlaceOf(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Describe(const RECT& r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.right) +
+         "," + std::to_string(r.bottom);
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  MainWindowTest() {
+    source_['C'] = MountedDrive(kDriveFixed, 3000000, 1000000);
+    source_['D'].type = kDriveCdrom;
+    source_['E'] = MountedDrive(kDriveRemovable, 2000000, 2000000);
+  }
+
+  // Creates the window and runs the creation sequence, as the entry point does.
+  void Open(int arguments = 0) {
+    const std::string directory = WideToUtf8(dir_.path().wstring()) + "\\";
+    form_ = std::make_unique<TForm1>(
+        window_, source_, ProgramFiles{directory + "QUORBEL.INI", directory + "QUORBEL.LOG"},
+        arguments, [this](const std::string& path) {
+          ++opened_;
+          return std::make_unique<MapProfile>(stored_, path);
+        });
+    window_.Attach(*form_);
+    ASSERT_TRUE(window_.Create());
+    form_->FormCreate();
+  }
+
+  HWND Control(int id) const { return FindDescendant(window_.hwnd(), id); }
+
+  static HWND FindDescendant(HWND parent, int id) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      if (GetDlgCtrlID(child) == id) return child;
+      if (HWND inner = FindDescendant(child, id)) return inner;
+    }
+    return nullptr;
+  }
+
+  HWND Box(BoxSlot slot) const { return Control(BoxControlId(slot)); }
+
+  std::wstring Report() const { return TextOf(window_.report_control()); }
+
+  TempDir dir_;
+  FakeDriveSource source_;
+  Stored stored_;
+  int opened_ = 0;
+  MainWindow window_{GetModuleHandleW(nullptr)};
+  std::unique_ptr<TForm1> form_;
+};
+
+struct ControlCase {
+  int id;
+  int parent_id;  // 0: the main window
+  const wchar_t* window_class;
+  const wchar_t* caption;
+};
+
+TEST_F(MainWindowTest, ControlsHaveTheirClassesCaptionsAndPlaces) {
+  stored_[{"Window", "Width"}] = "500";
+  stored_[{"Window", "Height"}] = "300";
+  Open();
+  RECT client{};
+  GetClientRect(window_.hwnd(), &client);
+  const int w = client.right, h = client.bottom;
+
+  const std::array<ControlCase, 10> cases{{
+      {kIdReport, 0, L"Edit", nullptr},
+      {kIdBar, 0, L"Quorbel", L""},
+      {kIdPanel, kIdBar, L"Quorbel", L""},
+      {kIdGroup, kIdBar, L"Button", L""},
+      {kIdRefresh, kIdPanel, L"Button", L"REFRESH"},
+      {BoxControlId(kBoxHardDisk), kIdBar, L"Button", L"HardDisk"},
+      {BoxControlId(kBoxRemovable), kIdBar, L"Button", L"Removable"},
+      {BoxControlId(kBoxCdrom), kIdBar, L"Button", L"CD-ROM"},
+      {BoxControlId(kBoxRemote), kIdBar, L"Button", L"Remote"},
+      {BoxControlId(kBoxUnknown), kIdBar, L"Button", L"Unknown"},
+  }};
+  std::map<int, RECT> expected{
+      {kIdReport, {0, 0, w, h - 41}}, {kIdBar, {0, h - 41, w, h}},   {kIdPanel, {w - 70, 0, w, 41}},
+      {kIdGroup, {0, 0, 369, 41}},    {kIdRefresh, {2, 10, 67, 35}},
+  };
+  for (int slot = 0; slot < kBoxCount; ++slot) {
+    expected[BoxControlId(static_cast<BoxSlot>(slot))] = kBoxPlacements[slot].rect;
+  }
+  for (const ControlCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    HWND control = Control(c.id);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(GetParent(control), c.parent_id == 0 ? window_.hwnd() : Control(c.parent_id));
+    EXPECT_EQ(_wcsicmp(ClassOf(control).c_str(), c.window_class), 0) << ClassOf(control).c_str();
+    if (c.caption != nullptr) {
+      EXPECT_EQ(TextOf(control), c.caption);
+    }
+    EXPECT_TRUE(SameRect(PlaceOf(control), expected[c.id])) << Describe(PlaceOf(control));
+    EXPECT_TRUE(IsWindowVisible(control) || !IsWindowVisible(window_.hwnd()));
+  }
+}
+
+TEST_F(MainWindowTest, BoxesAreAutoCheckBoxesAndTheReportAWrappingReadOnlyView) {
+  Open();
+  for (int slot = 0; slot < kBoxCount; ++slot) {
+    const LONG style = GetWindowLongW(Box(static_cast<BoxSlot>(slot)), GWL_STYLE);
+    EXPECT_EQ(style & BS_TYPEMASK, BS_AUTOCHECKBOX);
+    EXPECT_TRUE(style & WS_TABSTOP);
+  }
+  const LONG report = GetWindowLongW(window_.report_control(), GWL_STYLE);
+  EXPECT_TRUE(report & ES_MULTILINE);
+  EXPECT_TRUE(report & ES_READONLY);
+  EXPECT_TRUE(report & WS_VSCROLL);
+  EXPECT_FALSE(report & WS_HSCROLL);
+  EXPECT_FALSE(report & ES_AUTOHSCROLL) << "long lines wrap";
+  EXPECT_FALSE(report & WS_TABSTOP);
+}
+
+TEST_F(MainWindowTest, TabOrderIsRefreshThenTheBoxesInTheFormsOrder) {
+  Open();
+  const std::array<HWND, 6> order{Control(kIdRefresh), Box(kBoxHardDisk), Box(kBoxUnknown),
+                                  Box(kBoxRemovable),  Box(kBoxRemote),   Box(kBoxCdrom)};
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(window_.hwnd(), order[i], FALSE), order[(i + 1) % order.size()])
+        << "after item " << i;
+  }
+}
+
+TEST_F(MainWindowTest, SettingsSetBoxesBoundsAndFont) {
+  stored_ = {{{"Window", "Left"}, "30"},        {{"Window", "Top"}, "40"},
+             {{"Window", "Width"}, "300"},      {{"Window", "Height"}, "200"},
+             {{"SetUp", "ScanFixed"}, "0"},     {{"SetUp", "ScanCDROM"}, "1"},
+             {{"SetUp", "ScanUnknown"}, "0x1"}, {{"Font", "Size"}, "9"},
+             {{"Font", "Name"}, "Courier New"}};
+  Open();
+  RECT rect{};
+  GetWindowRect(window_.hwnd(), &rect);
+  EXPECT_EQ(rect.left, 30);
+  EXPECT_EQ(rect.top, 40);
+  EXPECT_EQ(rect.right - rect.left, 450) << "a stored 300 opens 450 wide";
+  EXPECT_EQ(rect.bottom - rect.top, 200);
+  const DriveBoxes boxes = window_.GetBoxes();
+  EXPECT_EQ(boxes, (DriveBoxes{false, false, true, false, true}));
+  EXPECT_EQ(SendMessageW(Box(kBoxCdrom), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(window_.GetReportFont(), (ReportFont{"Courier New", 9}));
+  EXPECT_EQ(window_.report_log_font().lfHeight, -MulDiv(9, window_.pixels_per_inch(), 72));
+}
+
+TEST_F(MainWindowTest, ReportShowsLinesJoinedWithCrLf) {
+  Open();
+  EXPECT_EQ(Report(),
+            L"Drive   Total       Used             Free\r\n"
+            L" C:       3000k      2000k( 67%)      1000k( 33%)");
+}
+
+TEST_F(MainWindowTest, BoxClickRefiltersWithoutTouchingTheDrives) {
+  Open();
+  const int reached = source_.reach_total();
+  SendMessageW(Box(kBoxCdrom), BM_CLICK, 0, 0);
+  EXPECT_EQ(Report(),
+            L"Drive   Total       Used             Free\r\n"
+            L" C:       3000k      2000k( 67%)      1000k( 33%)\r\n"
+            L" D:  CD-ROM");
+  SendMessageW(Box(kBoxHardDisk), BM_CLICK, 0, 0);
+  EXPECT_EQ(Report(), L"Drive   Total       Used             Free\r\n D:  CD-ROM");
+  EXPECT_EQ(source_.reach_total(), reached);
+  EXPECT_EQ(source_.scans, 1);
+}
+
+TEST_F(MainWindowTest, RefreshScansAgainWithTheBoxesAsTheyAre) {
+  Open();
+  SendMessageW(Box(kBoxRemovable), BM_CLICK, 0, 0);
+  EXPECT_NE(Report().find(L" E:  Removable"), std::wstring::npos) << "not measured yet";
+  SendMessageW(Control(kIdRefresh), BM_CLICK, 0, 0);
+  EXPECT_EQ(source_.scans, 2);
+  EXPECT_NE(Report().find(L" E:       2000k         0k(  0%)      2000k(100%)"), std::wstring::npos)
+      << WideToUtf8(Report());
+}
+
+TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450) {
+  Open();
+  HWND main = window_.hwnd();
+  SetWindowPos(main, nullptr, 0, 0, 300, 220, SWP_NOMOVE | SWP_NOZORDER);
+  RECT rect{};
+  GetWindowRect(main, &rect);
+  EXPECT_EQ(rect.right - rect.left, 450);
+  EXPECT_EQ(rect.bottom - rect.top, 220) << "there is no minimum height";
+  MoveWindow(main, 10, 10, 600, 120, TRUE);
+  GetWindowRect(main, &rect);
+  EXPECT_EQ(rect.right - rect.left, 600);
+
+  MINMAXINFO limits{};
+  limits.ptMinTrackSize = {1, 1};
+  SendMessageW(main, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_EQ(limits.ptMinTrackSize.x, 450);
+  EXPECT_EQ(limits.ptMinTrackSize.y, 1);
+}
+
+TEST_F(MainWindowTest, EveryReportFontIsDeletedOnceReplaced) {
+  Open();
+  const auto current = [this] {
+    return reinterpret_cast<HFONT>(SendMessageW(window_.report_control(), WM_GETFONT, 0, 0));
+  };
+  const HFONT first = current();
+  ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
+  window_.SetReportFont({"Courier New", 12});
+  const HFONT second = current();
+  EXPECT_NE(second, first);
+  EXPECT_EQ(GetObjectType(first), 0u) << "the replaced font is deleted";
+  LOGFONTA in_use{};
+  GetObjectA(second, sizeof in_use, &in_use);
+  EXPECT_STREQ(in_use.lfFaceName, "Courier New");
+  EXPECT_EQ(in_use.lfHeight, -MulDiv(12, window_.pixels_per_inch(), 72));
+
+  LOGFONTA bold = window_.report_log_font();
+  bold.lfWeight = FW_BOLD;
+  window_.SetReportLogFont(bold);
+  EXPECT_EQ(GetObjectType(second), 0u);
+  EXPECT_EQ(window_.GetReportFont(), (ReportFont{"Courier New", 12}));
+}
+
+TEST_F(MainWindowTest, FormFontIsTheJapaneseSystemFontForTheBar) {
+  Open();
+  for (HWND control : {Control(kIdRefresh), Box(kBoxHardDisk), Box(kBoxUnknown)}) {
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    LOGFONTW described{};
+    ASSERT_EQ(GetObjectW(font, sizeof described, &described), static_cast<int>(sizeof described));
+    EXPECT_STREQ(described.lfFaceName, L"\xFF2D\xFF33 \xFF30\x30B4\x30B7\x30C3\x30AF");
+    EXPECT_EQ(described.lfHeight, -12);
+    EXPECT_EQ(described.lfCharSet, SHIFTJIS_CHARSET);
+  }
+}
+
+TEST_F(MainWindowTest, OverlongFaceNameFromTheSettingsIsCutNotOverflowed) {
+  stored_[{"Font", "Name"}] = std::string(300, 'F');
+  stored_[{"Font", "Size"}] = "14";
+  Open();
+  EXPECT_EQ(window_.GetReportFont(), (ReportFont{std::string(31, 'F'), 14}));
+}
+
+TEST_F(MainWindowTest, CloseWritesTheSettingsAndDestroysTheWindow) {
+  Open();
+  SendMessageW(Box(kBoxRemote), BM_CLICK, 0, 0);
+  SetWindowPos(window_.hwnd(), nullptr, 12, 34, 480, 260, SWP_NOZORDER);
+  HWND main = window_.hwnd();
+  SendMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(main));
+  EXPECT_EQ(window_.hwnd(), nullptr);
+  EXPECT_EQ(stored_.size(), 11u);
+  EXPECT_EQ((stored_[{"SetUp", "ScanRemote"}]), "1");
+  EXPECT_EQ((stored_[{"Window", "Left"}]), "12");
+  EXPECT_EQ((stored_[{"Window", "Top"}]), "34");
+  EXPECT_EQ((stored_[{"Window", "Width"}]), "480");
+  EXPECT_EQ((stored_[{"Window", "Height"}]), "260");
+  EXPECT_EQ((stored_[{"Font", "Name"}]), "Terminal");
+  EXPECT_EQ((stored_[{"Font", "Size"}]), "10");
+  MSG message{};
+  EXPECT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
+}
+
+TEST_F(MainWindowTest, UnattendedRunStartsMinimizedWritesTheLogAndClosesByItself) {
+  stored_ = {{{"Window", "Left"}, "5"}, {{"Window", "Width"}, "520"}};
+  Open(1);
+  window_.ShowFirst();
+  EXPECT_TRUE(IsIconic(window_.hwnd()));
+  EXPECT_NE(GetForegroundWindow(), window_.hwnd()) << "shown without activation";
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  EXPECT_EQ(window_.hwnd(), nullptr);
+  EXPECT_EQ((stored_[{"Window", "Left"}]), "5") << "the normal bounds, not the icon's";
+  EXPECT_EQ((stored_[{"Window", "Width"}]), "520");
+  const HANDLE log = CreateFileW((dir_.path() / "QUORBEL.LOG").c_str(), GENERIC_READ, 0, nullptr,
+                                 OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(log, INVALID_HANDLE_VALUE);
+  char bytes[256] = {};
+  DWORD read = 0;
+  ReadFile(log, bytes, sizeof bytes - 1, &read, nullptr);
+  CloseHandle(log);
+  EXPECT_STREQ(bytes,
+               "Drive   Total       Used             Free\r\n"
+               " C:       3000k      2000k( 67%)      1000k( 33%)\r\n");
+}
+
+}  // namespace
+}  // namespace quorbel

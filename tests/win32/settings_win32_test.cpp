@@ -1,0 +1,174 @@
+// The settings file through the profile calls, the program's own file
+// places, whole-file replacement and the code page conversions.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "settings/profile.h"
+#include "settings/program_files.h"
+#include "settings/settings.h"
+#include "settings/win32/ansi_text.h"
+#include "temp_dir.h"
+
+namespace quorbel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string Utf8Of(const fs::path& path) {
+  return WideToUtf8(path.wstring());
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::size_t EntriesIn(const fs::path& directory) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(directory), fs::directory_iterator()));
+}
+
+// A directory name with a character of the ANSI code page beyond ASCII, as
+// the user's own folders often have.
+std::wstring NonAsciiLeaf() {
+  const char byte[] = "\xC4";  // a letter in the Western and Cyrillic pages alike
+  wchar_t wide[2] = {};
+  MultiByteToWideChar(CP_ACP, 0, byte, 1, wide, 2);
+  return std::wstring(L"-") + wide[0];
+}
+
+TEST(AnsiTextTest, AnsiAndUtf8RoundTrip) {
+  const std::string ansi = "Drive \xC4\xE9";
+  const std::string utf8 = AnsiToUtf8(ansi);
+  EXPECT_NE(utf8, ansi) << "bytes above 0x7F are not UTF-8 as they are";
+  EXPECT_EQ(Utf8ToAnsi(utf8), ansi);
+  EXPECT_EQ(AnsiToUtf8("plain"), "plain");
+  EXPECT_EQ(AnsiToUtf8(""), "");
+}
+
+TEST(AnsiTextTest, Utf8AndWideRoundTrip) {
+  const std::string utf8 =
+      "\xEF\xBE\x8C\xEF\xBD\xA7\xEF\xBD\xB2\xEF\xBE\x99 \xE3\x81\xAB";  // ﾌｧｲﾙ に
+  const std::wstring wide = Utf8ToWide(utf8);
+  EXPECT_EQ(wide, L"\xFF8C\xFF67\xFF72\xFF99 \x306B");
+  EXPECT_EQ(WideToUtf8(wide), utf8);
+}
+
+class Win32ProfileTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  fs::path ini_ = dir_.path() / "QUORBEL.INI";
+};
+
+TEST_F(Win32ProfileTest, WrittenEntriesReadBackInTheFileForm) {
+  auto profile = OpenProfile(Utf8Of(ini_));
+  ASSERT_TRUE(profile->WriteEntries(
+      {{"Font", "Size", "10"}, {"Font", "Name", "Terminal"}, {"SetUp", "ScanFixed", "1"}}));
+  EXPECT_EQ(profile->ReadString("Font", "Name", "x"), "Terminal");
+  EXPECT_EQ(profile->ReadString("setup", "scanfixed", "x"), "1") << "names match without case";
+  EXPECT_EQ(Contents(ini_), "[Font]\r\nSize=10\r\nName=Terminal\r\n[SetUp]\r\nScanFixed=1\r\n");
+}
+
+TEST_F(Win32ProfileTest, MissingKeyGivesTheFallbackAndEmptyValueStaysEmpty) {
+  std::ofstream(ini_, std::ios::binary) << "[Window]\r\nWidth=\r\n";
+  auto profile = OpenProfile(Utf8Of(ini_));
+  EXPECT_EQ(profile->ReadString("Window", "Width", "450"), "");
+  EXPECT_EQ(profile->ReadString("Window", "Height", "250"), "250");
+  EXPECT_EQ(profile->ReadString("Nowhere", "Height", "250"), "250");
+}
+
+TEST_F(Win32ProfileTest, NoFileReadsAsAllFallbacks) {
+  auto profile = OpenProfile(Utf8Of(ini_));
+  EXPECT_EQ(ReadSettings(*profile), Settings{});
+  EXPECT_FALSE(fs::exists(ini_)) << "reading creates nothing";
+}
+
+TEST_F(Win32ProfileTest, LongValueIsCutTo2047Characters) {
+  std::ofstream(ini_, std::ios::binary) << "[Font]\r\nName=" << std::string(3000, 'n') << "\r\n";
+  auto profile = OpenProfile(Utf8Of(ini_));
+  EXPECT_EQ(profile->ReadString("Font", "Name", ""), std::string(2047, 'n'));
+}
+
+TEST_F(Win32ProfileTest, RefusedWriteStopsAndReportsFailure) {
+  auto profile = OpenProfile(Utf8Of(dir_.path() / "missing" / "QUORBEL.INI"));
+  EXPECT_FALSE(profile->WriteEntries({{"Font", "Size", "10"}, {"Font", "Name", "Terminal"}}));
+  EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
+}
+
+TEST_F(Win32ProfileTest, PathThatIsADirectoryRefusesTheWrite) {
+  fs::create_directory(ini_);
+  auto profile = OpenProfile(Utf8Of(ini_));
+  EXPECT_FALSE(profile->WriteEntries({{"Font", "Size", "10"}}));
+  EXPECT_TRUE(fs::is_directory(ini_));
+}
+
+TEST_F(Win32ProfileTest, PathWithAnsiCharactersIsKeptForMessages) {
+  TempDir odd(NonAsciiLeaf());
+  const fs::path ini = odd.path() / "QUORBEL.INI";
+  auto profile = OpenProfile(Utf8Of(ini));
+  EXPECT_EQ(profile->Path(), Utf8Of(ini));
+  ASSERT_TRUE(profile->WriteEntries({{"Font", "Size", "12"}}));
+  EXPECT_TRUE(fs::exists(ini)) << "the file lands in the directory the UTF-8 path names";
+  EXPECT_EQ(profile->ReadString("Font", "Size", ""), "12");
+}
+
+TEST(ProgramFilesTest, BothFilesLieBesideTheProgram) {
+  wchar_t module[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, module, MAX_PATH);
+  const std::string directory = Utf8Of(fs::path(module).parent_path()) + "\\";
+  const ProgramFiles files = LocateProgramFiles();
+  EXPECT_EQ(files.settings_path, directory + "QUORBEL.INI");
+  EXPECT_EQ(files.log_path, directory + "QUORBEL.LOG");
+}
+
+class ReplaceFileTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  fs::path target_ = dir_.path() / "QUORBEL.LOG";
+};
+
+TEST_F(ReplaceFileTest, CreatesTheFileWithExactlyTheBytes) {
+  const std::string text = "Drive   Total\r\n C:  1k\r\n";
+  EXPECT_EQ(ReplaceFileContents(Utf8Of(target_), text), ReplaceResult::kOk);
+  EXPECT_EQ(Contents(target_), text);
+  EXPECT_EQ(EntriesIn(dir_.path()), 1u) << "no temporary file is left";
+}
+
+TEST_F(ReplaceFileTest, ReplacesALongerFileWhole) {
+  std::ofstream(target_, std::ios::binary) << std::string(5000, 'x');
+  EXPECT_EQ(ReplaceFileContents(Utf8Of(target_), "short\r\n"), ReplaceResult::kOk);
+  EXPECT_EQ(Contents(target_), "short\r\n");
+  EXPECT_EQ(ReplaceFileContents(Utf8Of(target_), ""), ReplaceResult::kOk);
+  EXPECT_EQ(Contents(target_), "");
+}
+
+TEST_F(ReplaceFileTest, MissingDirectoryCannotBeCreated) {
+  const fs::path inside = dir_.path() / "missing" / "QUORBEL.LOG";
+  EXPECT_EQ(ReplaceFileContents(Utf8Of(inside), "x"), ReplaceResult::kCannotCreate);
+  EXPECT_EQ(EntriesIn(dir_.path()), 0u);
+}
+
+TEST_F(ReplaceFileTest, TargetThatIsADirectoryFailsAndLeavesNoTemporaryFile) {
+  fs::create_directory(target_);
+  EXPECT_EQ(ReplaceFileContents(Utf8Of(target_), "x"), ReplaceResult::kCannotCreate);
+  EXPECT_TRUE(fs::is_directory(target_));
+  EXPECT_EQ(EntriesIn(dir_.path()), 1u) << "the temporary file is removed on failure";
+}
+
+TEST_F(ReplaceFileTest, PathWithAnsiCharactersIsFound) {
+  TempDir odd(NonAsciiLeaf());
+  const fs::path target = odd.path() / "QUORBEL.LOG";
+  EXPECT_EQ(ReplaceFileContents(Utf8Of(target), "ok\r\n"), ReplaceResult::kOk);
+  EXPECT_EQ(Contents(target), "ok\r\n");
+}
+
+}  // namespace
+}  // namespace quorbel
