@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The unattended run end to end, on drives of every type Wine can give:
+#   unattended_drives_test.sh QUORBEL.EXE STATE_DIR BITS
+# Each drive is a tmpfs of a known size, mounted in a mount namespace of this
+# test's own, so the host's mounts are never touched; its letter's type comes
+# from Wine's drive registry. The log must hold exactly the figures statvfs
+# gives for each tmpfs. Needs root (for the mounts); skipped where it cannot run.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../../scripts/wine/common.sh"
+
+exe=$1 state=$2 bits=$3
+
+skip() {
+  echo "SKIPPED: $*"
+  exit $SKIP_CODE
+}
+
+if [ "${1:-}" != --inside ]; then
+  [ "$(id -u)" -eq 0 ] || skip "mounting the test drives needs root"
+  unshare -m --propagation private true 2>/dev/null ||
+    skip "no private mount namespace can be made here (unshare -m failed)"
+  reason=$(loader_for "$bits") || skip "$reason"
+  [ -d "$state/prefix" ] || { echo "no Wine prefix in $state" >&2; exit 1; }
+  exec unshare -m --propagation private "$0" --inside "$@"
+fi
+shift
+exe=$(realpath "$1") state=$(realpath "$2") bits=$3
+loader=$(loader_for "$bits")
+
+work=$(mktemp -d /tmp/quorbel-drives.XXXXXX)
+cleanup() {
+  WINEPREFIX=$work/prefix "$(wineserver_of)" -k 2>/dev/null
+  umount "$work"/mnt/* 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A prefix of this test's own, so that its wineserver and drive manager run
+# inside this namespace and see the mounts: linked from the run's prefix,
+# with the registry copied so that ours can change it alone.
+mkdir -p "$work/prefix"
+cp -al "$state/prefix/drive_c" "$work/prefix/"
+cp "$state/prefix"/*.reg "$state/prefix/.update-timestamp" "$work/prefix/"
+mkdir "$work/prefix/dosdevices"
+ln -s ../drive_c "$work/prefix/dosdevices/c:"
+export WINEPREFIX=$work/prefix
+unset DISPLAY
+
+# letter  Wine type  tmpfs size  bytes written into it
+drives=(
+  "d hd 8m 3000000"
+  "e floppy 1440k 100000"
+  "f cdrom 3m 1234567"
+  "g network 5m 0"
+  "h ramdisk 6m 2500000"
+)
+mkdir -p "$work/mnt"
+for drive in "${drives[@]}"; do
+  read -r letter type size fill <<<"$drive"
+  mkdir "$work/mnt/$letter"
+  mount -t tmpfs -o "size=$size" "quorbel-$letter" "$work/mnt/$letter" || exit 1
+  [ "$fill" -eq 0 ] || head -c "$fill" /dev/zero >"$work/mnt/$letter/data"
+  ln -s "$work/mnt/$letter" "$WINEPREFIX/dosdevices/$letter:"
+done
+# Drives with no medium: the link leads nowhere.
+ln -s "$work/mnt/no-disc" "$WINEPREFIX/dosdevices/i:"
+ln -s "$work/mnt/no-diskette" "$WINEPREFIX/dosdevices/j:"
+
+# One import for every value: each start of Wine costs seconds.
+{
+  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Wine\\Drives]\r\n'
+  for drive in "${drives[@]}"; do
+    read -r letter type _ <<<"$drive"
+    printf '"%s:"="%s"\r\n' "$letter" "$type"
+  done
+  printf '"i:"="cdrom"\r\n"j:"="floppy"\r\n\r\n'
+  # No window needs to be seen: Wine's display driver that draws nothing.
+  printf '[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\r\n"Graphics"="null"\r\n'
+} >"$WINEPREFIX/drive_c/drives.reg"
+cd "$WINEPREFIX/drive_c" || exit 1
+"$loader" regedit /S 'C:\drives.reg' || exit 1
+# The drive manager reads the types when it starts: start afresh.
+"$(wineserver_of)" -k
+"$(wineserver_of)" -w
+
+# expected_line LETTER: the report line statvfs predicts for a tmpfs.
+expected_line() {
+  local blocks frsize avail total free free_share
+  read -r blocks frsize avail < <(stat -f -c '%b %S %a' "$work/mnt/$1")
+  total=$((blocks * frsize / 1000))
+  free=$((avail * frsize / 1000))
+  free_share=$((free * 100 / total))
+  printf ' %s:  %9dk %9dk(%3d%%) %9dk(%3d%%)' "${1^^}" "$total" $((total - free)) \
+    $((100 - free_share)) "$free" "$free_share"
+}
+
+app=$WINEPREFIX/drive_c/quorbel
+mkdir -p "$app"
+cp "$exe" "$app/quorbel.exe"
+
+failures=0
+# run_case NAME FIXED REMOVABLE CDROM REMOTE UNKNOWN EXPECTED_LINES...
+run_case() {
+  local name=$1
+  printf '[SetUp]\r\nScanFixed=%s\r\nScanRemovable=%s\r\nScanCDROM=%s\r\nScanRemote=%s\r\nScanUnknown=%s\r\n' \
+    "$2" "$3" "$4" "$5" "$6" >"$app/QUORBEL.INI"
+  shift 6
+  rm -f "$app/QUORBEL.LOG"
+  (cd "$app" && "$loader" 'C:\quorbel\quorbel.exe' x >"$work/run.out" 2>&1)
+  local expected actual
+  expected=$(printf '%s\r\n' "Drive   Total       Used             Free" "$@")
+  actual=$(cat "$app/QUORBEL.LOG" 2>/dev/null)
+  # C: is the host's disk, whose figures move while we look: only its form.
+  actual=$(sed -E 's/^ C:  +[0-9]+k +[0-9]+k\( *[0-9]+%\) +[0-9]+k\( *[0-9]+%\)\r$/ C:  <figures>\r/' <<<"$actual")
+  if [ "$actual" == "$expected" ]; then
+    echo "ok: $name"
+  else
+    echo "FAILED: $name"
+    diff <(echo "$expected" | cat -A) <(echo "$actual" | cat -A)
+    cat "$work/run.out"
+    failures=$((failures + 1))
+  fi
+  grep -q '^ScanFixed=' "$app/QUORBEL.INI" && grep -q '^\[Window\]' "$app/QUORBEL.INI" ||
+    { echo "FAILED: $name: settings not written at close"; failures=$((failures + 1)); }
+}
+
+nodrive() { local l; for l in "$@"; do printf ' %s:  No drive\n' "$l"; done; }
+mapfile -t unused < <(nodrive A B K L M N O P Q R S T U V W X Y Z)
+
+run_case "every box: every drive measured" 1 1 1 1 1 \
+  "${unused[@]:0:2}" " C:  <figures>" \
+  "$(expected_line d)" "$(expected_line e)" "$(expected_line f)" "$(expected_line g)" \
+  "$(expected_line h)" " I:  Disk Read Error" " J:  Disk Read Error" "${unused[@]:2}"
+
+run_case "hard disks only: fixed and RAM disks" 1 0 0 0 0 \
+  " C:  <figures>" "$(expected_line d)" "$(expected_line h)"
+
+run_case "removable and CD-ROM: with and without a medium" 0 1 1 0 0 \
+  "$(expected_line e)" "$(expected_line f)" " I:  Disk Read Error" " J:  Disk Read Error"
+
+run_case "no box: the header alone" 0 0 0 0 0
+
+[ "$failures" -eq 0 ]
