@@ -5,7 +5,9 @@
 namespace quorbel {
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
 
 // Reads one argument starting at pos into arg and returns where it ended.
 // Pairs of quotes in front of an argument are skipped, which is how an

@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
   const int argument_count = CountArguments(argc, argv);
   const bool display = HaveDisplay();
   if (!display && argument_count == 0) {
-    std::fputs("quorbel: no display to open the window on; give any argument to write "
-               "QUORBEL.LOG without one\n",
-               stderr);
+    std::fputs(
+        "quorbel: no display to open the window on; give any argument to write "
+        "QUORBEL.LOG without one\n",
+        stderr);
     return 2;
   }
   try {

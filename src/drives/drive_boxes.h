@@ -7,11 +7,11 @@
 namespace quorbel {
 
 struct DriveBoxes {
-  bool hard_disk = true;  // CBVHD
-  bool removable = false; // CBVRV
-  bool cdrom = false;     // CBVCD
-  bool remote = false;    // CBVRT
-  bool unknown = false;   // CBVUN
+  bool hard_disk = true;   // CBVHD
+  bool removable = false;  // CBVRV
+  bool cdrom = false;      // CBVCD
+  bool remote = false;     // CBVRT
+  bool unknown = false;    // CBVUN
 
   friend bool operator==(const DriveBoxes&, const DriveBoxes&) = default;
 };

@@ -53,8 +53,8 @@ const char* MeasureDrive(DriveSource& source, std::uint8_t index, LineBuffer& Me
   const int free_share = FreeShare(total, free);
   const double used = total - free;
   const int used_share = 100 - free_share;
-  std::snprintf(MeasureText.data(), MeasureText.size(), "%9.0fk %9.0fk(%3d%%) %9.0fk(%3d%%)",
-                total, used, used_share, free, free_share);
+  std::snprintf(MeasureText.data(), MeasureText.size(), "%9.0fk %9.0fk(%3d%%) %9.0fk(%3d%%)", total,
+                used, used_share, free, free_share);
   return MeasureText.data();
 }
 

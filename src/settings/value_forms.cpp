@@ -7,7 +7,9 @@
 namespace quorbel {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // The floating-point form: blanks, sign, digits with an optional '.', an
 // optional exponent, blanks. Returns the number's span without the blanks,

@@ -14,6 +14,8 @@ std::int32_t ParseNumber(std::string_view text, std::int32_t fallback);
 bool ParseYesNo(std::string_view text, bool fallback);
 
 std::string FormatNumber(std::int32_t value);
-inline std::string FormatYesNo(bool value) { return value ? "1" : "0"; }
+inline std::string FormatYesNo(bool value) {
+  return value ? "1" : "0";
+}
 
 }  // namespace quorbel

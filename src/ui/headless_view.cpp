@@ -4,7 +4,9 @@
 
 namespace quorbel {
 
-void HeadlessView::SetBounds(const WindowBounds& bounds) { bounds_ = bounds; }
+void HeadlessView::SetBounds(const WindowBounds& bounds) {
+  bounds_ = bounds;
+}
 
 void HeadlessView::ShowError(const std::string& text) {
   std::fprintf(errors_, "%s: %s\n", kApplicationTitle, text.c_str());

@@ -17,13 +17,15 @@ TEST(CountCommandLineArguments, CountsAsWindowsProgramsAlwaysHave) {
       {"\"C:\\Program Files\\quorbel.exe\" x", 1},
       {"quorbel.exe anything at all", 3},
       {"quorbel.exe \"two words\"", 1},
-      {"quorbel.exe \"\"", 0},             // an empty argument does not count
-      {"quorbel.exe \"\" x", 1},            // and is skipped before the next
+      {"quorbel.exe \"\"", 0},    // an empty argument does not count
+      {"quorbel.exe \"\" x", 1},  // and is skipped before the next
       {"quorbel.exe \"\"\"\"", 0},
-      {"quorbel.exe \t\r\n ", 0},           // control characters separate
-      {"quorbel.exe a\tb\x01" "c", 3},
-      {"quorbel.exe a\"b c\"d", 1},         // quotes group inside an argument
-      {"quorbel.exe \" \"", 1},             // a quoted blank is an argument
+      {"quorbel.exe \t\r\n ", 0},  // control characters separate
+      {"quorbel.exe a\tb\x01"
+       "c",
+       3},
+      {"quorbel.exe a\"b c\"d", 1},  // quotes group inside an argument
+      {"quorbel.exe \" \"", 1},      // a quoted blank is an argument
       {"quorbel.exe \"unterminated", 1},
       {"", 0},
   };

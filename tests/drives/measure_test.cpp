@@ -40,11 +40,13 @@ INSTANTIATE_TEST_SUITE_P(
         FiguresCase{"Typical", 1234567000, 777778000,
                     "  1234567k    456789k( 37%)    777778k( 63%)"},
         FiguresCase{"AllFree", 5000000, 5000000, "     5000k         0k(  0%)      5000k(100%)"},
-        FiguresCase{"BelowAThousandIsZero", 999, 999, "        0k         0k(100%)         0k(  0%)"},
+        FiguresCase{"BelowAThousandIsZero", 999, 999,
+                    "        0k         0k(100%)         0k(  0%)"},
         FiguresCase{"RoundsDown", 1999, 1000, "        1k         0k(  0%)         1k(100%)"},
         FiguresCase{"ExactThousand", 1000, 0, "        1k         1k(100%)         0k(  0%)"},
         // 99.99 per cent free: truncated to 99, used is its complement.
-        FiguresCase{"AlmostAllFree", 10000000, 9999000, "    10000k         1k(  1%)      9999k( 99%)"},
+        FiguresCase{"AlmostAllFree", 10000000, 9999000,
+                    "    10000k         1k(  1%)      9999k( 99%)"},
         // Wider than nine digits: the column widens, nothing is cut.
         FiguresCase{"SeventeenDigits", UINT64_MAX, UINT64_MAX / 2,
                     "18446744073709552k 9223372036854776k( 50%) 9223372036854776k( 50%)"},

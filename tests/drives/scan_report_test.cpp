@@ -62,8 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeasuringCase{kDriveCdrom, kNone, "CD-ROM"},
                       MeasuringCase{kDriveCdrom, {false, false, true, false, false}, kFigures},
                       MeasuringCase{kDriveRamDisk, kNone, kFigures},
-                      MeasuringCase{7, kAll, "Undefined"},
-                      MeasuringCase{-3, kAll, "Undefined"}));
+                      MeasuringCase{7, kAll, "Undefined"}, MeasuringCase{-3, kAll, "Undefined"}));
 
 TEST(ScanDrives, EverySlotStartsWithItsLetter) {
   FakeDriveSource source;

@@ -22,10 +22,10 @@ TEST(ReadSettings, ReadsInTheWindowsOrder) {
   FakeProfile profile;
   ReadSettings(profile);
   const std::vector<std::pair<std::string, std::string>> expected = {
-      {"Window", "Width"},         {"Window", "Height"},     {"Window", "Top"},
-      {"Window", "Left"},          {"SetUp", "ScanFixed"},   {"SetUp", "ScanRemovable"},
-      {"SetUp", "ScanCDROM"},      {"SetUp", "ScanRemote"},  {"SetUp", "ScanUnknown"},
-      {"Font", "Size"},            {"Font", "Name"},
+      {"Window", "Width"},    {"Window", "Height"},    {"Window", "Top"},
+      {"Window", "Left"},     {"SetUp", "ScanFixed"},  {"SetUp", "ScanRemovable"},
+      {"SetUp", "ScanCDROM"}, {"SetUp", "ScanRemote"}, {"SetUp", "ScanUnknown"},
+      {"Font", "Size"},       {"Font", "Name"},
   };
   EXPECT_EQ(profile.reads, expected);
 }
@@ -33,11 +33,11 @@ TEST(ReadSettings, ReadsInTheWindowsOrder) {
 TEST(ReadSettings, StoredValuesInTheirForms) {
   FakeProfile profile;
   profile.values = {
-      {{"Window", "Left"}, "-4"},        {{"Window", "Top"}, "12.9"},
-      {{"Window", "Width"}, "300"},      {{"Window", "Height"}, "1e400"},
-      {{"SetUp", "ScanFixed"}, "0"},     {{"SetUp", "ScanCDROM"}, "0x1"},
-      {{"SetUp", "ScanRemote"}, "yes"},  {{"SetUp", "ScanUnknown"}, "-2"},
-      {{"Font", "Size"}, "9.75"},        {{"Font", "Name"}, ""},
+      {{"Window", "Left"}, "-4"},       {{"Window", "Top"}, "12.9"},
+      {{"Window", "Width"}, "300"},     {{"Window", "Height"}, "1e400"},
+      {{"SetUp", "ScanFixed"}, "0"},    {{"SetUp", "ScanCDROM"}, "0x1"},
+      {{"SetUp", "ScanRemote"}, "yes"}, {{"SetUp", "ScanUnknown"}, "-2"},
+      {{"Font", "Size"}, "9.75"},       {{"Font", "Name"}, ""},
   };
   const Settings settings = ReadSettings(profile);
   // The width stays as stored here: raising it is the window's business.
@@ -52,12 +52,12 @@ TEST(WriteSettings, WritesAllElevenKeysInOrder) {
   const Settings settings{{10, 20, 640, 480}, {true, false, true, false, true}, {"Mono", 12}};
   WriteSettings(profile, settings);
   std::vector<std::string> written;
-  for (const ProfileEntry& e : profile.written) written.push_back(e.section + ":" + e.key + "=" + e.value);
+  for (const ProfileEntry& e : profile.written)
+    written.push_back(e.section + ":" + e.key + "=" + e.value);
   const std::vector<std::string> expected = {
-      "Font:Size=12",          "Font:Name=Mono",          "SetUp:ScanFixed=1",
-      "SetUp:ScanRemovable=0", "SetUp:ScanCDROM=1",       "SetUp:ScanRemote=0",
-      "SetUp:ScanUnknown=1",   "Window:Left=10",          "Window:Top=20",
-      "Window:Width=640",      "Window:Height=480",
+      "Font:Size=12",      "Font:Name=Mono",     "SetUp:ScanFixed=1",   "SetUp:ScanRemovable=0",
+      "SetUp:ScanCDROM=1", "SetUp:ScanRemote=0", "SetUp:ScanUnknown=1", "Window:Left=10",
+      "Window:Top=20",     "Window:Width=640",   "Window:Height=480",
   };
   EXPECT_EQ(written, expected);
   EXPECT_EQ(ReadSettings(profile), settings);

@@ -54,11 +54,11 @@ TEST(ParseYesNo, ReadsDecimalOrHexIntegers) {
     bool fallback;
     bool expected;
   } cases[] = {
-      {"1", false, true},   {"0", true, false},     {"-1", false, true},
-      {"+0", true, false},  {"0x1", false, true},   {"0X0", true, false},
-      {"0xff", false, true}, {"yes", false, false}, {"yes", true, true},
-      {"1 ", false, false}, {" 1", false, false},   {"", true, true},
-      {"0x", false, false}, {"1.0", false, false},  {"0x100000000", false, false},
+      {"1", false, true},    {"0", true, false},           {"-1", false, true},
+      {"+0", true, false},   {"0x1", false, true},         {"0X0", true, false},
+      {"0xff", false, true}, {"yes", false, false},        {"yes", true, true},
+      {"1 ", false, false},  {" 1", false, false},         {"", true, true},
+      {"0x", false, false},  {"1.0", false, false},        {"0x100000000", false, false},
       {"+-1", false, false}, {"2147483648", false, false},
   };
   for (const auto& c : cases) {

@@ -46,8 +46,9 @@ class RecordingView : public HeadlessView {
 class MainFormTest : public ::testing::Test {
  protected:
   MainFormTest() {
-    dir_ = fs::temp_directory_path() / ("quorbel-form-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("quorbel-form-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     files_ = {(dir_ / "QUORBEL.INI").string(), (dir_ / "QUORBEL.LOG").string()};
@@ -57,12 +58,13 @@ class MainFormTest : public ::testing::Test {
   ~MainFormTest() override { fs::remove_all(dir_); }
 
   std::unique_ptr<TForm1> MakeForm(int arguments) {
-    return std::make_unique<TForm1>(view_, source_, files_, arguments, [this](const std::string& path) {
-      opened_paths_.push_back(path);
-      auto profile = std::make_unique<FakeProfile>(profile_);
-      last_profile_ = profile.get();
-      return profile;
-    });
+    return std::make_unique<TForm1>(view_, source_, files_, arguments,
+                                    [this](const std::string& path) {
+                                      opened_paths_.push_back(path);
+                                      auto profile = std::make_unique<FakeProfile>(profile_);
+                                      last_profile_ = profile.get();
+                                      return profile;
+                                    });
   }
 
   fs::path dir_;
@@ -75,9 +77,8 @@ class MainFormTest : public ::testing::Test {
 };
 
 TEST_F(MainFormTest, CreationAppliesSettingsScansAndShows) {
-  profile_.values = {{{"Window", "Width"}, "300"},
-                     {{"SetUp", "ScanCDROM"}, "1"},
-                     {{"Font", "Name"}, "Mono"}};
+  profile_.values = {
+      {{"Window", "Width"}, "300"}, {{"SetUp", "ScanCDROM"}, "1"}, {{"Font", "Name"}, "Mono"}};
   auto form = MakeForm(0);
   form->FormCreate();
   EXPECT_EQ(opened_paths_, std::vector<std::string>{files_.settings_path});

@@ -1,11 +1,11 @@
 #include "settings/linux/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
-#include <sys/stat.h>
 
 #include "settings/program_files.h"
 

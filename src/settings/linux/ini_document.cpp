@@ -5,7 +5,9 @@
 namespace quorbel {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
@@ -13,7 +15,9 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -31,9 +35,8 @@ IniDocument::Line IniDocument::Classify(std::string text) {
   if (!trimmed.empty() && trimmed.front() == '[') {
     const std::size_t close = trimmed.find(']');
     line.is_section = true;
-    line.section = std::string(Trim(trimmed.substr(1, close == std::string_view::npos
-                                                         ? std::string_view::npos
-                                                         : close - 1)));
+    line.section = std::string(Trim(
+        trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
   } else if (!trimmed.empty() && trimmed.front() != ';') {
     const std::size_t equals = trimmed.find('=');
     if (equals != std::string_view::npos) {

@@ -46,7 +46,6 @@ std::string ConfigDirectory() {
   return directory;
 }
 
-
 }  // namespace
 
 ProgramFiles LocateProgramFiles() {
@@ -56,6 +55,5 @@ ProgramFiles LocateProgramFiles() {
   }
   return {directory + kSettingsFileName, directory + kLogFileName};
 }
-
 
 }  // namespace quorbel

@@ -43,7 +43,7 @@ TEST(IniDocument, UpdatesInPlaceAndKeepsEverythingElse) {
       "[Window]\n"
       "Left=3\n");
   document.Set("Font", "Name", "New");
-  document.Set("Font", "Size", "11");    // added at the end of its section
+  document.Set("Font", "Size", "11");       // added at the end of its section
   document.Set("SetUp", "ScanFixed", "1");  // a new section at the end
   document.Set("Window", "Left", "0");
   EXPECT_EQ(document.Serialize(),
@@ -68,8 +68,9 @@ TEST(IniDocument, NewFileGetsSectionsInTheOrderWritten) {
   document.Set("Font", "Name", "Terminal");
   document.Set("SetUp", "ScanFixed", "1");
   document.Set("Window", "Left", "0");
-  EXPECT_EQ(document.Serialize(),
-            "[Font]\r\nSize=10\r\nName=Terminal\r\n[SetUp]\r\nScanFixed=1\r\n[Window]\r\nLeft=0\r\n");
+  EXPECT_EQ(
+      document.Serialize(),
+      "[Font]\r\nSize=10\r\nName=Terminal\r\n[SetUp]\r\nScanFixed=1\r\n[Window]\r\nLeft=0\r\n");
 }
 
 TEST(IniDocument, ValuesKeepTheirBytes) {

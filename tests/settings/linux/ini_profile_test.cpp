@@ -56,9 +56,7 @@ class ProfileFileTest : public ::testing::Test {
     fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(dir_);
   }
-  void Store(const std::string& text) {
-    std::ofstream(path_, std::ios::binary) << text;
-  }
+  void Store(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
   std::string Stored() const {
     std::ifstream in(path_, std::ios::binary);
     std::ostringstream text;
@@ -89,10 +87,11 @@ TEST_F(ProfileFileTest, RoundTripKeepsCommentsAndForeignSections) {
   settings.bounds.left = 30;
   WriteSettings(*profile, settings);
   const std::string stored = Stored();
-  EXPECT_EQ(stored.rfind("; keep this comment\r\n[Printer]\r\nPort=LPT1\r\n\r\n[Font]\r\nName=Mono\r\n"
-                         "Size=12\r\n",
-                         0),
-            0u)
+  EXPECT_EQ(
+      stored.rfind("; keep this comment\r\n[Printer]\r\nPort=LPT1\r\n\r\n[Font]\r\nName=Mono\r\n"
+                   "Size=12\r\n",
+                   0),
+      0u)
       << stored;
   EXPECT_NE(stored.find("Left=30\r\n"), std::string::npos);
   EXPECT_EQ(ReadSettings(*OpenProfile(path_)), settings);
