@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,6 +44,25 @@ class RecordingView : public HeadlessView {
   std::vector<std::string> errors;
 };
 
+// The form releases its settings object when it closes, and a test looks at
+// what was written after that: the form gets a handle, the fixture keeps the
+// profile itself.
+class KeptProfile : public Profile {
+ public:
+  explicit KeptProfile(FakeProfile& kept) : kept_(kept) {}
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view fallback) override {
+    return kept_.ReadString(section, key, fallback);
+  }
+  bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
+    return kept_.WriteEntries(entries);
+  }
+  const std::string& Path() const override { return kept_.Path(); }
+
+ private:
+  FakeProfile& kept_;
+};
+
 class MainFormTest : public ::testing::Test {
  protected:
   MainFormTest() {
@@ -61,16 +81,16 @@ class MainFormTest : public ::testing::Test {
     return std::make_unique<TForm1>(view_, source_, files_, arguments,
                                     [this](const std::string& path) {
                                       opened_paths_.push_back(path);
-                                      auto profile = std::make_unique<FakeProfile>(profile_);
-                                      last_profile_ = profile.get();
-                                      return profile;
+                                      last_profile_ = &opened_profiles_.emplace_back(profile_);
+                                      return std::make_unique<KeptProfile>(*last_profile_);
                                     });
   }
 
   fs::path dir_;
   ProgramFiles files_;
   FakeDriveSource source_;
-  FakeProfile profile_;  // the stored file each opening starts from
+  FakeProfile profile_;                      // the stored file each opening starts from
+  std::deque<FakeProfile> opened_profiles_;  // every opening's profile, kept past the form's use
   FakeProfile* last_profile_ = nullptr;
   std::vector<std::string> opened_paths_;
   RecordingView view_;
