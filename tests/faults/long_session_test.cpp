@@ -1,0 +1,125 @@
+// A window left open for weeks: a thousand REFRESH clicks and font changes
+// must not make the program grow. The heap in use is compared after a
+// warm-up and after a thousand more rounds; a leak of even a few bytes a
+// round shows, allocator noise does not.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "drives/fake_drive_source.h"
+#include "drives/linux/linux_drive_source.h"
+#include "scratch_dir.h"
+#include "ui/headless_view.h"
+#include "ui/main_form.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORBEL_HEAP_FROM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORBEL_HEAP_FROM_ASAN 1
+#endif
+#endif
+
+#ifdef QUORBEL_HEAP_FROM_ASAN
+// From the sanitizer runtime; GCC does not ship the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace quorbel {
+namespace {
+
+using testing::ScratchDir;
+
+// Bytes the program holds on the heap right now. AddressSanitizer brings its
+// own allocator, which glibc's statistics do not see.
+long long HeapInUse() {
+#ifdef QUORBEL_HEAP_FROM_ASAN
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+  return static_cast<long long>(::mallinfo2().uordblks);
+#endif
+}
+
+constexpr int kWarmUpRounds = 100;
+constexpr int kRounds = 1000;
+// Far less than a thousand rounds of the smallest leak (a report line).
+constexpr long long kNoise = 16 * 1024;
+
+class QuietView : public HeadlessView {
+ public:
+  void ShowError(const std::string& text) override {
+    ++errors;
+    last_error = text;
+  }
+  int errors = 0;
+  std::string last_error;
+};
+
+struct SessionCase {
+  const char* name;
+  std::function<std::unique_ptr<DriveSource>()> make_source;
+};
+
+class LongSessionTest : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(LongSessionTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
+  ScratchDir dir;
+  const std::unique_ptr<DriveSource> source = GetParam().make_source();
+  QuietView view;
+  TForm1 form(view, *source, {dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")}, 0);
+  form.FormCreate();
+  const std::array<const char*, 4> fonts = {"Terminal", "DejaVu Sans Mono", "Noto Sans Mono CJK JP",
+                                            "A Font With A Long Name"};
+  const auto round = [&](int i) {
+    form.Button1Click();
+    view.SetReportFont({fonts[static_cast<std::size_t>(i) % fonts.size()], 8 + i % 7});
+    DriveBoxes boxes = view.GetBoxes();
+    boxes.cdrom = i % 2 == 0;
+    view.SetBoxes(boxes);
+    form.CBVHDClick();
+    if (i % 100 == 99) {
+      EXPECT_TRUE(form.FormClose());  // the settings go to the file
+    }
+  };
+
+  for (int i = 0; i < kWarmUpRounds; ++i) round(i);
+  const long long before = HeapInUse();
+  for (int i = 0; i < kRounds; ++i) round(i);
+  const long long after = HeapInUse();
+
+  EXPECT_LT(after - before, kNoise) << "heap in use grew from " << before << " to " << after
+                                    << " bytes over " << kRounds << " rounds";
+  EXPECT_EQ(view.errors, 0) << view.last_error;
+  EXPECT_GE(view.lines().size(), 2u);
+}
+
+std::unique_ptr<DriveSource> FakeDrives() {
+  auto source = std::make_unique<testing::FakeDriveSource>();
+  (*source)['C'] = testing::MountedDrive(kDriveFixed, 500'000'000'000, 120'000'000'000);
+  (*source)['D'] = testing::MountedDrive(kDriveCdrom, 700'000'000, 0);
+  (*source)['E'] = testing::MountedDrive(kDriveRemote, 4'000'000'000'000, 3'000'000'000'000);
+  (*source)['F'].type = kDriveRemovable;
+  return source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LongSessionTest,
+                         ::testing::Values(SessionCase{"FakeDrives", FakeDrives},
+                                           // The mount table and sysfs of a laptop, read anew at
+                                           // every REFRESH; its root is this machine's.
+                                           SessionCase{"LinuxSourceOnALaptopTable",
+                                                       [] {
+                                                         return std::make_unique<LinuxDriveSource>(
+                                                             QUORBEL_LINUX_FIXTURES "/laptop");
+                                                       }}),
+                         [](const ::testing::TestParamInfo<SessionCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace quorbel
