@@ -12,8 +12,8 @@ LINUX_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev
   xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core)
 # Packages for the Windows programs and running them under Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386)
-# Packages for the sanitizer and fuzzing builds.
-CHECK_PACKAGES=(clang libclang-rt-14-dev)
+# Packages for the sanitizer and fuzzing builds and the benchmarks.
+CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time)
 
 missing_packages() {
   local pkg
