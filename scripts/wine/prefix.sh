@@ -2,8 +2,8 @@
 # The throw-away Wine prefix of one ctest run, and the Xvfb display its
 # windows go to:
 #   prefix.sh setup STATE_DIR BITS    fresh prefix, persistent wineserver, Xvfb
-#   prefix.sh cleanup STATE_DIR       stops both and removes the prefix
-# Setup reports skipped (77) where Wine cannot start programs of BITS.
+#   prefix.sh cleanup STATE_DIR BITS  stops both and removes the prefix
+# Both report skipped (77) where Wine cannot start programs of BITS.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
 
@@ -59,9 +59,13 @@ case $action in
     ;;
   cleanup)
     stop_all
+    if ! reason=$(loader_for "$3"); then
+      echo "SKIPPED: $reason" >&2
+      exit $SKIP_CODE
+    fi
     ;;
   *)
-    echo "usage: $0 setup|cleanup STATE_DIR [BITS]" >&2
+    echo "usage: $0 setup|cleanup STATE_DIR BITS" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,313 @@
+// Drives the real program in its own process the way a user would, and
+// checks what the window system shows of it:
+//   gui_driver interactive QUORBEL.EXE WORK_DIR
+//   gui_driver log-error QUORBEL.EXE WORK_DIR
+// Exits 0 when every check held.
+#include <commdlg.h>
+#include <dlgs.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "checker.h"
+#include "program_under_test.h"
+#include "remote_window.h"
+#include "ui/win32/form_layout.h"
+#include "ui/win32/main_window.h"
+
+namespace quorbel::gui {
+namespace {
+
+constexpr wchar_t kHeader[] = L"Drive   Total       Used             Free";
+
+std::vector<std::wstring> Lines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(L"\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == std::wstring::npos) return lines;
+    start = end + 2;
+  }
+}
+
+bool Contains(const std::wstring& text, const std::wstring& part) {
+  return text.find(part) != std::wstring::npos;
+}
+
+struct ControlCase {
+  int id;
+  int parent_id;  // 0: the main window
+  const wchar_t* window_class;
+  const wchar_t* caption;  // nullptr: not compared
+  RECT place;              // in the parent's client area
+};
+
+void CheckControls(Checker& check, HWND main) {
+  RECT client{};
+  GetClientRect(main, &client);
+  const int w = client.right, h = client.bottom;
+  std::vector<ControlCase> cases{
+      {kIdReport, 0, L"Edit", nullptr, {0, 0, w, h - 41}},
+      {kIdBar, 0, L"Quorbel", L"", {0, h - 41, w, h}},
+      {kIdPanel, kIdBar, L"Quorbel", L"", {w - 70, 0, w, 41}},
+      {kIdGroup, kIdBar, L"Button", L"", {0, 0, 369, 41}},
+      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", {2, 10, 67, 35}},
+  };
+  for (int slot = 0; slot < kBoxCount; ++slot) {
+    const BoxPlacement& box = kBoxPlacements[slot];
+    cases.push_back(
+        {BoxControlId(static_cast<BoxSlot>(slot)), kIdBar, L"Button", box.caption, box.rect});
+  }
+  for (const ControlCase& c : cases) {
+    const std::string name = "control " + std::to_string(c.id);
+    HWND control = FindDescendant(main, c.id);
+    if (!check.Expect(control != nullptr, name + " exists")) continue;
+    HWND parent = c.parent_id == 0 ? main : FindDescendant(main, c.parent_id);
+    check.Expect(GetParent(control) == parent, name + " has its parent");
+    check.Expect(_wcsicmp(ClassOf(control).c_str(), c.window_class) == 0,
+                 name + " class " + Narrow(ClassOf(control)));
+    if (c.caption != nullptr) {
+      check.Expect(TextOf(control) == c.caption, name + " caption " + Narrow(TextOf(control)));
+    }
+    check.Expect(SameRect(PlaceInParent(control), c.place),
+                 name + " at " + Describe(PlaceInParent(control)) + ", not " + Describe(c.place));
+    check.Expect(IsWindowVisible(control) != FALSE, name + " is visible");
+  }
+}
+
+void CheckReport(Checker& check, HWND report, bool unknown_listed) {
+  const std::vector<std::wstring> lines = Lines(TextOf(report));
+  check.Expect(!lines.empty() && lines[0] == kHeader, "the report starts with its header");
+  bool fixed_disk = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::wstring& line = lines[i];
+    if (line.size() > 5 && Contains(line, L"k(")) fixed_disk = true;
+    check.Expect(line.size() >= 5 && line[0] == L' ' && line[2] == L':',
+                 "report line " + Narrow(line));
+  }
+  check.Expect(fixed_disk, "the prefix's fixed disk is listed with figures");
+  check.Expect(Contains(TextOf(report), L" Q:  No drive") == unknown_listed,
+               unknown_listed ? "unused letters are listed under Unknown"
+                              : "unused letters are hidden while Unknown is clear");
+}
+
+struct FaceSearch {
+  std::wstring face;
+  bool found = false;
+  bool fixed = false;
+};
+
+int CALLBACK VisitFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM data) {
+  auto& search = *reinterpret_cast<FaceSearch*>(data);
+  search.found = true;
+  search.fixed = search.fixed || (font->lfPitchAndFamily & 3) == FIXED_PITCH;
+  return TRUE;
+}
+
+// Is the face a fixed-pitch screen font, as this process sees the fonts?
+bool IsFixedPitch(const std::wstring& face) {
+  FaceSearch search{face};
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(screen, &wanted, VisitFace, reinterpret_cast<LPARAM>(&search), 0);
+  ReleaseDC(nullptr, screen);
+  return search.found && search.fixed;
+}
+
+std::vector<std::wstring> ComboItems(HWND combo) {
+  std::vector<std::wstring> items;
+  const auto count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    const auto length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::vector<wchar_t> text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                 reinterpret_cast<LPARAM>(text.data()));
+    items.emplace_back(text.data());
+  }
+  return items;
+}
+
+void Select(HWND dialog, int combo_id, const std::wstring& text) {
+  HWND combo = GetDlgItem(dialog, combo_id);
+  SendMessageW(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+               reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo_id, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
+}
+
+// The font dialog from the bar's menu: its place, its list, Apply, Cancel.
+// Returns the face chosen and applied.
+std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
+  HWND bar = FindDescendant(main, kIdBar);
+  HWND box = FindDescendant(main, BoxControlId(kBoxHardDisk));
+  HWND report = FindDescendant(main, kIdReport);
+  // The keyboard's menu key on a check box: the bar's menu at the box's corner.
+  PostMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
+  HWND menu = WaitForTopWindow(program.process_id(), L"#32768", nullptr, true);
+  if (!check.Expect(menu != nullptr, "the menu opens on a check box")) return {};
+  RECT menu_rect{}, box_rect{};
+  GetWindowRect(menu, &menu_rect);
+  GetWindowRect(box, &box_rect);
+  check.Expect(menu_rect.left == box_rect.left && menu_rect.top == box_rect.top,
+               "the menu key opens the menu at the box's corner: " + Describe(menu_rect) + " for " +
+                   Describe(box_rect));
+  (void)bar;
+  PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+  PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+
+  HWND dialog = WaitForTopWindow(program.process_id(), L"#32770", main, true);
+  if (!check.Expect(dialog != nullptr, "\"Font\" opens the font dialog")) return {};
+  RECT rect{};
+  GetWindowRect(dialog, &rect);
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+  check.Expect(rect.left == (screen_w - width) / 2 && rect.top == (screen_h - height) / 3,
+               "the dialog is centred with its top at a third: " + Describe(rect));
+
+  const std::vector<std::wstring> faces = ComboItems(GetDlgItem(dialog, cmb1));
+  check.Expect(!faces.empty(), "the dialog lists fonts");
+  for (const std::wstring& face : faces) {
+    check.Expect(IsFixedPitch(face), "listed font is fixed pitch: " + Narrow(face));
+  }
+  check.Expect(!GetDlgItem(dialog, chx1) || !IsWindowVisible(GetDlgItem(dialog, chx1)),
+               "no effects (strikeout) in the dialog");
+  HWND apply = GetDlgItem(dialog, psh3);
+  check.Expect(apply != nullptr && IsWindowVisible(apply), "the dialog has an Apply button");
+
+  std::wstring chosen = faces.empty() ? L"" : faces.front();
+  for (const std::wstring& face : faces) {
+    if (face == L"DejaVu Sans Mono") chosen = face;
+  }
+  const int height_before = LineHeight(report);
+  Select(dialog, cmb1, chosen);
+  Select(dialog, cmb3, L"20");
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(psh3, BN_CLICKED), reinterpret_cast<LPARAM>(apply));
+  const int height_applied = LineHeight(report);
+  check.Expect(height_applied >= 20 && height_applied != height_before,
+               "Apply changes the report font at once: lines " + std::to_string(height_before) +
+                   " then " + std::to_string(height_applied) + " pixels high");
+  check.Expect(IsWindow(dialog) != FALSE, "the dialog stays open after Apply");
+
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  check.Expect(WaitForWindowGone(dialog), "Cancel closes the dialog");
+  check.Expect(LineHeight(report) == height_applied, "Cancel keeps what Apply set");
+  return chosen;
+}
+
+int Interactive(const std::wstring& exe, const std::wstring& work) {
+  Checker check;
+  ProgramUnderTest program(exe, work + L"\\interactive");
+  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  program.WriteSetting(L"Window", L"Left", L"20");
+  program.WriteSetting(L"Window", L"Top", L"30");
+  program.WriteSetting(L"Window", L"Width", L"500");
+  program.WriteSetting(L"Window", L"Height", L"300");
+  program.WriteSetting(L"SetUp", L"ScanFixed", L"1");
+  if (!check.Expect(program.Start(L""), "the program starts")) return 1;
+
+  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
+  if (!check.Expect(main != nullptr, "the main window appears")) return 1;
+  check.Expect(TextOf(main) == L"Quorbel", "the caption is Quorbel");
+  RECT rect{};
+  GetWindowRect(main, &rect);
+  check.Expect(SameRect(rect, {20, 30, 520, 330}), "the stored bounds: " + Describe(rect));
+  check.Expect(!IsIconic(main), "an interactive run is not minimized");
+  CheckControls(check, main);
+
+  HWND report = FindDescendant(main, kIdReport);
+  CheckReport(check, report, false);
+  SendMessageW(FindDescendant(main, BoxControlId(kBoxUnknown)), BM_CLICK, 0, 0);
+  CheckReport(check, report, true);
+  SendMessageW(FindDescendant(main, kIdRefresh), BM_CLICK, 0, 0);
+  CheckReport(check, report, true);
+
+  SetWindowPos(main, nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER);
+  GetWindowRect(main, &rect);
+  check.Expect(rect.right - rect.left == 450, "sized to 300 wide it stays 450: " + Describe(rect));
+
+  const std::wstring face = CheckFontDialog(check, program, main);
+
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  DWORD exit_code = 1;
+  check.Expect(program.WaitForExit(20000, exit_code), "closing the window ends the program");
+  check.Expect(exit_code == 0, "the program returns 0");
+  const std::map<std::pair<std::wstring, std::wstring>, std::wstring> expected{
+      {{L"Window", L"Left"}, L"20"},    {{L"Window", L"Top"}, L"30"},
+      {{L"Window", L"Width"}, L"450"},  {{L"Window", L"Height"}, L"300"},
+      {{L"SetUp", L"ScanFixed"}, L"1"}, {{L"SetUp", L"ScanUnknown"}, L"1"},
+      {{L"SetUp", L"ScanCDROM"}, L"0"}, {{L"Font", L"Name"}, face},
+      {{L"Font", L"Size"}, L"20"},
+  };
+  for (const auto& [key, value] : expected) {
+    const std::wstring stored = program.ReadSetting(key.first.c_str(), key.second.c_str());
+    check.Expect(stored == value, "settings " + Narrow(key.first) + " " + Narrow(key.second) +
+                                      " = " + Narrow(stored) + ", not " + Narrow(value));
+  }
+  return check.failures();
+}
+
+// A directory name with a letter beyond ASCII that the ANSI code page has,
+// so the error box must carry it through the code page conversions.
+std::wstring NonAsciiName() {
+  const wchar_t letter[] = L"\u00C4";
+  BOOL lossy = FALSE;
+  char ansi[8] = {};
+  WideCharToMultiByte(CP_ACP, 0, letter, 1, ansi, sizeof ansi, nullptr, &lossy);
+  return lossy ? L"log-error" : std::wstring(L"log-error-") + letter;
+}
+
+int LogError(const std::wstring& exe, const std::wstring& work) {
+  Checker check;
+  ProgramUnderTest program(exe, work + L"\\" + NonAsciiName());
+  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  // A directory where the log should go: the log cannot be created.
+  CreateDirectoryW(program.File(L"QUORBEL.LOG").c_str(), nullptr);
+  if (!check.Expect(program.Start(L"x"), "the program starts")) return 1;
+
+  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
+  if (!check.Expect(main != nullptr, "the main window is made")) return 1;
+  HWND box = WaitForTopWindow(program.process_id(), L"#32770", main, true);
+  if (!check.Expect(box != nullptr, "the error box appears")) return 1;
+  check.Expect(TextOf(box) == L"Quorbel", "the box's caption is Quorbel");
+  const std::wstring expected = L"\uFF8C\uFF67\uFF72\uFF99 " + program.File(L"QUORBEL.LOG") +
+                                L" \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093.";
+  const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+  check.Expect(shown == expected, "the box says " + Narrow(shown) + ", not " + Narrow(expected));
+  check.Expect(!IsWindowEnabled(main), "the main window is disabled while the box is up");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  check.Expect(WaitForWindowGone(box), "OK closes the box");
+
+  // No close timer after a failed log: the program waits for its user.
+  DWORD exit_code = 1;
+  check.Expect(!program.WaitForExit(500, exit_code), "the run stays open after the failure");
+  check.Expect(IsIconic(main) != FALSE, "minimized on the task bar");
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the user's close ends it");
+  check.Expect(program.ReadSetting(L"Window", L"Width") == L"450", "the close wrote the settings");
+  return check.failures();
+}
+
+}  // namespace
+}  // namespace quorbel::gui
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 4) {
+    std::printf("usage: gui_driver interactive|log-error QUORBEL.EXE WORK_DIR\n");
+    return 2;
+  }
+  const std::wstring scenario = argv[1];
+  int failures = 2;
+  if (scenario == L"interactive") failures = quorbel::gui::Interactive(argv[2], argv[3]);
+  if (scenario == L"log-error") failures = quorbel::gui::LogError(argv[2], argv[3]);
+  std::printf("%s: %d failed\n", quorbel::gui::Narrow(scenario).c_str(), failures);
+  std::fflush(stdout);
+  return failures == 0 ? 0 : 1;
+}
