@@ -26,8 +26,10 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Room for the copies of the program, which a sanitizer build makes large.
+program_mb=$(( $(stat -c %s "$program") / 1048576 + 1 ))
 work=$(mktemp -d)
-mount -t tmpfs -o size=16m tmpfs "$work" || { echo "SKIP: cannot mount tmpfs"; exit 77; }
+mount -t tmpfs -o size=$((2 * program_mb + 16))m tmpfs "$work" || { echo "SKIP: cannot mount tmpfs"; exit 77; }
 
 # The figures the program must print for a mounted directory.
 expected_figures() {
@@ -89,7 +91,7 @@ grep -q QUORBEL.LOG "$work/err" || fail "no-display message does not say what an
 
 # --- A read-only program directory: files go to the configuration folder --
 mkdir -p "$work/ro"
-mount -t tmpfs -o size=4m tmpfs "$work/ro"
+mount -t tmpfs -o size=$((program_mb + 4))m tmpfs "$work/ro"
 cp "$program" "$work/ro/quorbel"
 mount -o remount,ro "$work/ro"
 run_quorbel "$work/ro" x >/dev/null 2>"$work/err" || fail "read-only run failed: $(cat "$work/err")"
