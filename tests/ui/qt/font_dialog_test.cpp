@@ -1,0 +1,184 @@
+// The report font: faces that do not exist still draw fixed-pitch under
+// their remembered name, and the font dialog's Apply, OK and Cancel.
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/qt/report_font.h"
+#include "ui/qt/report_font_dialog.h"
+#include "window_fixture.h"
+
+namespace quorbel::testing {
+namespace {
+
+class FontDialogTest : public QtWindowTest {
+ protected:
+  // Two fixed-pitch faces the dialog lists, other than the one in use.
+  void SetUp() override {
+    for (const QString& family : QFontDatabase::families()) {
+      // Real faces only: aliases such as "Monospace" draw as some other face.
+      if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family) &&
+          QFontInfo(QFont(family)).family() == family) {
+        faces_ << family;
+      }
+    }
+    if (faces_.size() < 2) GTEST_SKIP() << "fewer than two fixed-pitch faces installed";
+  }
+  QFont Pick(int face, int points) const {
+    QFont font(faces_.at(face));
+    font.setPointSize(points);
+    return font;
+  }
+  static QPushButton* Button(QWidget& dialog, QDialogButtonBox::StandardButton which) {
+    return dialog.findChild<QDialogButtonBox*>()->button(which);
+  }
+  static QPushButton* Apply(QWidget& dialog) {
+    return dialog.findChild<QPushButton*>(QStringLiteral("Apply"));
+  }
+  QFontInfo Drawn() const { return QFontInfo(controls().Memo1->font()); }
+
+  QStringList faces_;
+};
+
+TEST_F(FontDialogTest, ApplyChangesTheReportWhileTheDialogStaysOpenAndCancelKeepsIt) {
+  Open();
+  bool open_after_apply = false;
+  ReportFont applied;
+  ModalHand hand([&](QWidget& dialog) {
+    auto& fonts = static_cast<QFontDialog&>(dialog);
+    fonts.setCurrentFont(Pick(1, 14));
+    Apply(fonts)->click();
+    open_after_apply = fonts.isVisible();
+    applied = window->GetReportFont();
+    Button(fonts, QDialogButtonBox::Cancel)->click();
+  });
+
+  window->FontSize1Click();
+
+  ASSERT_EQ(hand.seen(), 1);
+  EXPECT_TRUE(open_after_apply);
+  EXPECT_EQ(applied, (ReportFont{faces_.at(1).toStdString(), 14}));
+  EXPECT_EQ(window->GetReportFont(), applied);
+  EXPECT_EQ(Drawn().family(), faces_.at(1));
+  EXPECT_EQ(Drawn().pointSize(), 14);
+}
+
+TEST_F(FontDialogTest, OkSetsTheReportFontAndCancelAloneChangesNothing) {
+  Open();
+  const ReportFont before = window->GetReportFont();
+  {
+    ModalHand cancel([&](QWidget& dialog) {
+      static_cast<QFontDialog&>(dialog).setCurrentFont(Pick(0, 20));
+      Button(dialog, QDialogButtonBox::Cancel)->click();
+    });
+    window->FontSize1Click();
+  }
+  EXPECT_EQ(window->GetReportFont(), before);
+  EXPECT_EQ(window->GetReportFont().name, "Terminal");
+  {
+    ModalHand ok([&](QWidget& dialog) {
+      static_cast<QFontDialog&>(dialog).setCurrentFont(Pick(1, 16));
+      Button(dialog, QDialogButtonBox::Ok)->click();
+    });
+    window->FontSize1Click();
+  }
+  EXPECT_EQ(window->GetReportFont(), (ReportFont{faces_.at(1).toStdString(), 16}));
+  EXPECT_EQ(Drawn().family(), faces_.at(1));
+  EXPECT_EQ(Drawn().pointSize(), 16);
+}
+
+TEST_F(FontDialogTest, ListsFixedPitchFacesStartsFromTheDrawnFontAndOffersNoEffects) {
+  Open();
+  window->SetReportFont({"Terminal", 11});
+  QFont start;
+  bool monospaced_only = false;
+  bool native = true;
+  bool effects_shown = false;
+  int sample_height = 0;
+  ModalHand hand([&](QWidget& dialog) {
+    auto& fonts = static_cast<QFontDialog&>(dialog);
+    start = fonts.currentFont();
+    monospaced_only = fonts.testOption(QFontDialog::MonospacedFonts) &&
+                      !fonts.testOption(QFontDialog::ProportionalFonts);
+    native = !fonts.testOption(QFontDialog::DontUseNativeDialog);
+    for (QWidget* check : fonts.findChildren<QCheckBox*>()) {
+      if (check->isVisible()) effects_shown = true;
+    }
+    for (QLineEdit* sample : fonts.findChildren<QLineEdit*>()) {
+      if (sample->parentWidget()->inherits("QGroupBox")) sample_height = sample->height();
+    }
+    Button(fonts, QDialogButtonBox::Cancel)->click();
+  });
+  window->FontSize1Click();
+  EXPECT_TRUE(monospaced_only);
+  EXPECT_FALSE(native);
+  EXPECT_EQ(start.family(), Drawn().family());
+  EXPECT_EQ(start.pointSize(), 11);
+  EXPECT_FALSE(effects_shown);
+  EXPECT_GT(sample_height, 10) << "the sample is squeezed";
+}
+
+TEST_F(FontDialogTest, OpensCentredAcrossTheScreenAThirdOfTheWayDown) {
+  Open();
+  QRect frame;
+  ModalHand hand([&](QWidget& dialog) {
+    frame = dialog.frameGeometry();
+    Button(dialog, QDialogButtonBox::Cancel)->click();
+  });
+  window->FontSize1Click();
+  const QRect screen = window->screen()->geometry();
+  EXPECT_NEAR(frame.left() - screen.left(), (screen.width() - frame.width()) / 2, 1);
+  EXPECT_NEAR(frame.top() - screen.top(), (screen.height() - frame.height()) / 3, 1);
+}
+
+TEST(FontDialogPosition, CentresAndPutsTheTopAtAThirdOfWhatIsLeft) {
+  struct Case {
+    QRect screen;
+    QSize dialog;
+    QPoint expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 1280, 800}, {803, 390}, {238, 136}},
+      {{0, 0, 800, 600}, {800, 600}, {0, 0}},
+      {{1280, 0, 1920, 1080}, {600, 480}, {1280 + 660, 200}},
+      {{0, 0, 640, 480}, {700, 540}, {-30, -20}},  // larger than the screen
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(qt::FontDialogPosition(c.screen, c.dialog), c.expected)
+        << c.screen.x() << "," << c.screen.width() << "x" << c.screen.height();
+  }
+}
+
+TEST(ReportQFont, MissingFacesDrawFixedPitchAtTheirSize) {
+  struct Case {
+    const char* name;
+    int points;
+  };
+  const Case cases[] = {{"Terminal", 10}, {"Courier New", 9}, {"No Such Face At All", 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QFontInfo drawn(qt::ReportQFont({c.name, c.points}));
+    EXPECT_TRUE(drawn.fixedPitch()) << drawn.family().toStdString();
+    EXPECT_EQ(drawn.pointSize(), c.points);
+  }
+}
+
+TEST_F(FontDialogTest, RemembersTheFaceNameItWasGivenEvenWhenAnotherIsDrawn) {
+  Open();
+  for (const ReportFont& font : {ReportFont{"Terminal", 10}, ReportFont{"No Such Face", 12},
+                                 ReportFont{"Terminal", 0}, ReportFont{"Terminal", -4}}) {
+    SCOPED_TRACE(font.name + " " + std::to_string(font.size));
+    window->SetReportFont(font);
+    EXPECT_EQ(window->GetReportFont(), font);
+    EXPECT_TRUE(Drawn().fixedPitch());
+  }
+}
+
+}  // namespace
+}  // namespace quorbel::testing

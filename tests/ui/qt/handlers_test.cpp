@@ -1,0 +1,147 @@
+// What the user's actions do: a box click re-filters the last scan without
+// touching a drive, REFRESH scans once under the busy cursor, and the
+// creation sequence runs before the window is first seen.
+#include <QCheckBox>
+#include <QCursor>
+#include <QPushButton>
+
+#include "settings/errors.h"
+#include "window_fixture.h"
+
+namespace quorbel::testing {
+namespace {
+
+// Notes what the application looked like each time a scan began.
+class WatchedSource : public FakeDriveSource {
+ public:
+  const QWidget* window = nullptr;
+  std::vector<bool> busy_at_scan;
+  std::vector<bool> window_seen_at_scan;
+  bool fail_next_scan = false;
+
+  void BeginScan() override {
+    FakeDriveSource::BeginScan();
+    const QCursor* cursor = QApplication::overrideCursor();
+    busy_at_scan.push_back(cursor != nullptr && cursor->shape() == Qt::WaitCursor);
+    window_seen_at_scan.push_back(window != nullptr && window->isVisible());
+  }
+  DriveTypeCode DriveType(std::uint8_t index) override {
+    if (fail_next_scan && index == 3) {
+      fail_next_scan = false;
+      throw QuorbelError("drive table unreadable");
+    }
+    return FakeDriveSource::DriveType(index);
+  }
+};
+
+class HandlersTest : public QtWindowTest {
+ protected:
+  HandlersTest() { FillSampleMachine(watched); }
+
+  qt::MainWindow& OpenWatched() {
+    window = std::make_unique<qt::MainWindow>(watched, dir.files(), 0, OpenProfile);
+    watched.window = window.get();
+    window->Start();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+  }
+  int MeasureCalls() const { return watched.reach_total() + watched.extended_total(); }
+
+  WatchedSource watched;
+};
+
+struct BoxEffect {
+  const char* box;
+  char letter;  // the drive whose line the box shows or hides
+};
+
+constexpr BoxEffect kBoxEffects[] = {
+    {"CBVHD", 'C'}, {"CBVRV", 'E'}, {"CBVCD", 'D'}, {"CBVRT", 'F'}, {"CBVUN", 'Q'},
+};
+
+TEST_F(HandlersTest, ClickingABoxShowsOrHidesItsDrivesWithoutMeasuringAnything) {
+  OpenWatched();
+  for (const BoxEffect& effect : kBoxEffects) {
+    SCOPED_TRACE(effect.box);
+    auto* box = window->findChild<QCheckBox*>(QString::fromLatin1(effect.box));
+    const bool listed = ReportLists(*controls().Memo1, effect.letter);
+    ASSERT_EQ(listed, box->isChecked());
+    const int scans = watched.scans;
+    const int measured = MeasureCalls();
+
+    QTest::mouseClick(box, Qt::LeftButton);
+
+    EXPECT_EQ(ReportLists(*controls().Memo1, effect.letter), !listed);
+    EXPECT_EQ(watched.scans, scans);
+    EXPECT_EQ(MeasureCalls(), measured);
+  }
+}
+
+TEST_F(HandlersTest, RefreshScansOnceUnderTheBusyCursorAndMeasuresWhatTheBoxesNowAsk) {
+  OpenWatched();
+  QTest::mouseClick(controls().CBVCD, Qt::LeftButton);
+  // Scanned while its box was clear: the kind word, no figures.
+  EXPECT_TRUE(ReportText().contains(QStringLiteral(" D:  CD-ROM")));
+  const int scans = watched.scans;
+
+  QTest::mouseClick(controls().Button1, Qt::LeftButton);
+
+  EXPECT_EQ(watched.scans, scans + 1);
+  EXPECT_EQ(watched.reach_calls[3], 1);  // D: asked once, in that one scan
+  EXPECT_TRUE(ReportText().contains(QStringLiteral(" D:  Disk Read Error")));
+  ASSERT_FALSE(watched.busy_at_scan.empty());
+  EXPECT_TRUE(watched.busy_at_scan.back());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(HandlersTest, FirstScanAndReportComeBeforeTheWindowIsFirstShown) {
+  OpenWatched();
+  ASSERT_EQ(watched.window_seen_at_scan.size(), 1u);
+  EXPECT_FALSE(watched.window_seen_at_scan.front());
+  EXPECT_TRUE(watched.busy_at_scan.front());
+  EXPECT_TRUE(ReportText().startsWith(QStringLiteral("Drive   Total")));
+  EXPECT_TRUE(ReportLists(*controls().Memo1, 'C'));
+}
+
+TEST_F(HandlersTest, AScanThatFailsIsShownInTheErrorBoxWithTheCursorAlreadyBack) {
+  OpenWatched();
+  ErrorBoxes boxes;
+  watched.fail_next_scan = true;
+
+  QTest::mouseClick(controls().Button1, Qt::LeftButton);
+
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts().front(), QStringLiteral("drive table unreadable."));
+  EXPECT_EQ(boxes.titles().front(), QStringLiteral("Quorbel"));
+  EXPECT_FALSE(boxes.busy_under_box());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  // The window goes on: the next REFRESH works.
+  QTest::mouseClick(controls().Button1, Qt::LeftButton);
+  EXPECT_EQ(boxes.texts().size(), 1u);
+  EXPECT_TRUE(ReportLists(*controls().Memo1, 'C'));
+}
+
+TEST_F(HandlersTest, UnpairedEndsOfTheBusyCursorLeaveOtherCursorsAlone) {
+  OpenWatched();
+  QApplication::setOverrideCursor(Qt::CrossCursor);  // somebody else's
+  window->EndBusy();
+  window->BeginBusy();
+  window->BeginBusy();
+  window->EndBusy();
+  window->EndBusy();
+  window->EndBusy();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+  QApplication::restoreOverrideCursor();
+}
+
+TEST_F(HandlersTest, CloseTimerIsASingleTenMillisecondShot) {
+  OpenWatched();
+  QTimer& timer = window->close_timer();
+  EXPECT_TRUE(timer.isSingleShot());
+  EXPECT_EQ(timer.interval(), 10);
+  EXPECT_FALSE(timer.isActive());  // only the unattended run starts it
+}
+
+}  // namespace
+}  // namespace quorbel::testing

@@ -1,0 +1,154 @@
+// The window's controls: names, captions, places, sizes, tab order, fonts
+// and the limits on the window's size.
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+
+#include "ui/qt/outer_bounds.h"
+#include "window_fixture.h"
+
+namespace quorbel::testing {
+namespace {
+
+struct BoxCase {
+  const char* name;
+  const char* caption;
+  QRect geometry;
+};
+
+constexpr BoxCase kBoxCases[] = {
+    {"CBVHD", "HardDisk", {8, 16, 73, 17}},  {"CBVRV", "Removable", {80, 16, 81, 17}},
+    {"CBVCD", "CD-ROM", {160, 16, 73, 17}},  {"CBVRT", "Remote", {232, 16, 65, 17}},
+    {"CBVUN", "Unknown", {296, 16, 65, 17}},
+};
+
+using LayoutTest = QtWindowTest;
+
+TEST_F(LayoutTest, CheckBoxesHaveTheirCaptionsPlacesAndSizesLeftToRight) {
+  Open();
+  int previous_right = 0;
+  for (const BoxCase& expected : kBoxCases) {
+    SCOPED_TRACE(expected.name);
+    auto* box = window->findChild<QCheckBox*>(QString::fromLatin1(expected.name));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QString::fromLatin1(expected.caption));
+    EXPECT_EQ(box->geometry(), expected.geometry);
+    EXPECT_EQ(box->parentWidget(), controls().GroupBox1);
+    EXPECT_GE(box->x(), previous_right - 1);  // in a row, in this order
+    previous_right = box->geometry().right();
+  }
+}
+
+TEST_F(LayoutTest, EveryCaptionFitsBesideItsTick) {
+  Open();
+  for (QCheckBox* box : controls().boxes()) {
+    SCOPED_TRACE(box->text().toStdString());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->text()), room.width());
+  }
+  EXPECT_LE(controls().Button1->fontMetrics().horizontalAdvance(controls().Button1->text()),
+            controls().Button1->width() - 6);
+}
+
+TEST_F(LayoutTest, ReportFillsTheWindowAboveABarThatHoldsTheBoxesAndRefresh) {
+  Open();
+  for (const QSize client : {QSize(446, 246), QSize(700, 500), QSize(460, 60)}) {
+    SCOPED_TRACE(client.width());
+    window->resize(client);
+    ASSERT_EQ(window->size(), client);
+    const qt::FormControls& c = controls();
+    EXPECT_EQ(c.Panel2->geometry(), QRect(0, client.height() - 41, client.width(), 41));
+    EXPECT_EQ(c.Memo1->geometry(), QRect(0, 0, client.width(), client.height() - 41));
+    EXPECT_EQ(c.GroupBox1->geometry(), QRect(0, 0, 369, 41));
+    EXPECT_EQ(c.Panel1->geometry(), QRect(client.width() - 70, 0, 70, 41));
+    EXPECT_EQ(c.Button1->parentWidget(), c.Panel1);
+    EXPECT_EQ(c.Button1->geometry(), QRect(2, 10, 65, 25));
+  }
+  EXPECT_EQ(controls().Button1->text(), QStringLiteral("REFRESH"));
+  EXPECT_TRUE(controls().GroupBox1->title().isEmpty());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorbel"));
+}
+
+TEST_F(LayoutTest, TabGoesThroughRefreshThenTheBoxesInTheirOwnOrderButNeverTheReport) {
+  Open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  controls().Button1->setFocus(Qt::TabFocusReason);
+  QStringList order{QApplication::focusWidget()->objectName()};
+  for (int step = 0; step < 6; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(order.join(QLatin1Char(' ')),
+            QStringLiteral("Button1 CBVHD CBVUN CBVRV CBVRT CBVCD Button1"));
+}
+
+TEST_F(LayoutTest, ReportViewIsReadOnlyWrapsAndScrollsOnlyUpAndDown) {
+  Open();
+  QPlainTextEdit& memo = *controls().Memo1;
+  EXPECT_TRUE(memo.isReadOnly());
+  EXPECT_EQ(memo.lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(memo.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_NE(memo.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_FALSE(memo.focusPolicy() & Qt::TabFocus);
+  // Typing changes nothing.
+  const QString before = memo.toPlainText();
+  memo.setFocus();
+  QTest::keyClicks(memo.viewport(), QStringLiteral("xyz"));
+  QTest::keyClick(memo.viewport(), Qt::Key_Backspace);
+  EXPECT_EQ(memo.toPlainText(), before);
+}
+
+TEST_F(LayoutTest, EveryVisibleControlShowsTheArrow) {
+  Open();
+  const qt::FormControls& c = controls();
+  EXPECT_EQ(c.Memo1->viewport()->cursor().shape(), Qt::ArrowCursor);
+  for (QWidget* widget : c.bar()) {
+    SCOPED_TRACE(widget->objectName().toStdString());
+    EXPECT_EQ(widget->cursor().shape(), Qt::ArrowCursor);
+  }
+}
+
+TEST_F(LayoutTest, FormFontIsAJapaneseSansSerifAtTwelvePixels) {
+  Open();
+  const QFont font = window->font();
+  EXPECT_EQ(font.pixelSize(), 12);
+  bool japanese_installed = false;
+  for (const QString& family : QFontDatabase::families(QFontDatabase::Japanese)) {
+    if (!QFontDatabase::isFixedPitch(family)) japanese_installed = true;
+  }
+  if (!japanese_installed) GTEST_SKIP() << "no Japanese sans-serif face installed here";
+  EXPECT_TRUE(
+      QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Japanese))
+      << QFontInfo(font).family().toStdString();
+  EXPECT_EQ(controls().Button1->font().pixelSize(), 12);
+}
+
+TEST_F(LayoutTest, WindowIsNeverLeftNarrowerThan450ButMayBeAsLowAsYouLike) {
+  Open();
+  const QMargins frame = qt::FrameMargins(*window);
+  const int sides = frame.left() + frame.right();
+  struct Case {
+    int outer_asked;
+    int outer_kept;
+  };
+  for (const Case c : {Case{100, 450}, Case{300, 450}, Case{449, 450}, Case{451, 451}}) {
+    SCOPED_TRACE(c.outer_asked);
+    window->resize(c.outer_asked - sides, 200);
+    EXPECT_EQ(window->frameGeometry().width(), c.outer_kept);
+  }
+  window->resize(500, 5);
+  EXPECT_EQ(window->height(), 5);
+  EXPECT_EQ(window->minimumHeight(), 0);
+  EXPECT_EQ(window->minimumWidth(), 450 - frame.left() - frame.right());
+}
+
+}  // namespace
+}  // namespace quorbel::testing

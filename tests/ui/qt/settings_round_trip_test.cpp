@@ -1,0 +1,124 @@
+// The settings file through a real window: what a close writes, what the
+// next start makes of it, and a close the file refuses.
+#include <QCheckBox>
+#include <QRegularExpression>
+
+#include "settings/errors.h"
+#include "settings/fake_profile.h"
+#include "settings/settings.h"
+#include "ui/qt/outer_bounds.h"
+#include "window_fixture.h"
+
+namespace quorbel::testing {
+namespace {
+
+constexpr const char* kElevenKeys[] = {
+    "Size",        "Name", "ScanFixed", "ScanRemovable", "ScanCDROM", "ScanRemote",
+    "ScanUnknown", "Left", "Top",       "Width",         "Height",
+};
+
+int CountKey(const std::string& file, const char* key) {
+  const QRegularExpression line(QStringLiteral("^%1=").arg(QString::fromLatin1(key)),
+                                QRegularExpression::MultilineOption);
+  return static_cast<int>(QString::fromStdString(file).count(line));
+}
+
+Settings ReadBack(const TempProgramDir& dir) {
+  return ReadSettings(*OpenProfile(dir.files().settings_path));
+}
+
+using SettingsRoundTripTest = QtWindowTest;
+
+TEST_F(SettingsRoundTripTest, CloseWritesElevenKeysAndTheNextStartRestoresThem) {
+  Open();
+  QTest::mouseClick(controls().CBVHD, Qt::LeftButton);
+  QTest::mouseClick(controls().CBVRV, Qt::LeftButton);
+  QTest::mouseClick(controls().CBVUN, Qt::LeftButton);
+  window->SetReportFont({"Courier", 13});
+  window->resize(520, 310);
+  window->move(40, 30);
+  const WindowBounds outer = qt::OuterBounds(*window);
+
+  ASSERT_TRUE(window->close());
+
+  const std::string file = dir.Read(kSettingsFileName);
+  for (const char* key : kElevenKeys) EXPECT_EQ(CountKey(file, key), 1) << key;
+  const Settings written = ReadBack(dir);
+  EXPECT_EQ(written.boxes, (DriveBoxes{false, true, false, false, true}));
+  EXPECT_EQ(written.font, (ReportFont{"Courier", 13}));
+  EXPECT_EQ(written.bounds, outer);
+  EXPECT_EQ(written.bounds.width, 520 + window->frameGeometry().width() - window->width());
+
+  Open();
+  EXPECT_EQ(window->GetBoxes(), written.boxes);
+  EXPECT_EQ(window->GetReportFont(), written.font);
+  EXPECT_EQ(qt::OuterBounds(*window), written.bounds);
+  EXPECT_TRUE(ReportLists(*controls().Memo1, 'E'));
+  EXPECT_FALSE(ReportLists(*controls().Memo1, 'C'));
+}
+
+TEST_F(SettingsRoundTripTest, StoredBoundsAreTheOuterRectangleAndComeBackUnchanged) {
+  struct Case {
+    const char* stored;
+    WindowBounds expected;
+  };
+  const Case cases[] = {
+      {"Left=0\nTop=0\nWidth=450\nHeight=250\n", {0, 0, 450, 250}},
+      {"Left=120\nTop=80\nWidth=600\nHeight=400\n", {120, 80, 600, 400}},
+      {"Left=10\nTop=20\nWidth=300\nHeight=90\n", {10, 20, 450, 90}},  // raised to 450
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    dir.Write(kSettingsFileName, std::string("[Window]\n") + c.stored);
+    Open();
+    EXPECT_EQ(window->frameGeometry(),
+              QRect(c.expected.left, c.expected.top, c.expected.width, c.expected.height));
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(ReadBack(dir).bounds, c.expected);
+  }
+}
+
+TEST_F(SettingsRoundTripTest, MaximizedWritesTheMaximizedRectangleMinimizedTheNormalOne) {
+  Open();
+  window->showMaximized();
+  ASSERT_TRUE(WaitUntil([this] { return window->isMaximized(); }));
+  const QRect maximized = window->frameGeometry();
+  ASSERT_TRUE(window->close());
+  EXPECT_EQ(ReadBack(dir).bounds,
+            (WindowBounds{maximized.x(), maximized.y(), maximized.width(), maximized.height()}));
+
+  dir.Write(kSettingsFileName, "[Window]\nLeft=50\nTop=60\nWidth=500\nHeight=300\n");
+  Open();
+  window->showMinimized();
+  ASSERT_TRUE(WaitUntil([this] { return window->isMinimized(); }));
+  ASSERT_TRUE(window->close());
+  EXPECT_EQ(ReadBack(dir).bounds, (WindowBounds{50, 60, 500, 300}));
+}
+
+// A profile that reads as empty and refuses every write.
+ProfileOpener RefusingProfiles() {
+  return [](const std::string& path) {
+    auto profile = std::make_unique<FakeProfile>();
+    profile->path = path;
+    profile->refuse_writes = true;
+    return std::unique_ptr<Profile>(std::move(profile));
+  };
+}
+
+TEST_F(SettingsRoundTripTest, RefusedWriteKeepsTheWindowOpenOnceWithOneBox) {
+  Open(0, RefusingProfiles());
+  ErrorBoxes boxes;
+
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(boxes.texts().size(), 1u);
+  EXPECT_EQ(boxes.texts().front(),
+            QString::fromStdString(ErrorBoxText(CannotWriteMessage(dir.files().settings_path))));
+
+  // Closing again means going without the settings.
+  EXPECT_TRUE(window->close());
+  EXPECT_EQ(boxes.texts().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorbel::testing

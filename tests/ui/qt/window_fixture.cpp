@@ -1,0 +1,103 @@
+#include "window_fixture.h"
+
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QCursor>
+#include <QMessageBox>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace quorbel::testing {
+
+namespace fs = std::filesystem;
+
+TempProgramDir::TempProgramDir() {
+  std::string pattern = (fs::temp_directory_path() / "quorbel-gui-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern + "/";
+}
+
+TempProgramDir::~TempProgramDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+ProgramFiles TempProgramDir::files() const {
+  return {path_ + kSettingsFileName, path_ + kLogFileName};
+}
+
+std::string TempProgramDir::Read(const char* name) const {
+  std::ifstream in(path_ + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void TempProgramDir::Write(const char* name, const std::string& text) const {
+  std::ofstream(path_ + name, std::ios::binary) << text;
+}
+
+void FillSampleMachine(FakeDriveSource& source) {
+  source['C'] = MountedDrive(kDriveFixed, 200'000'000'000, 50'000'000'000);
+  source['D'].type = kDriveCdrom;
+  source['E'] = MountedDrive(kDriveRemovable, 16'000'000'000, 8'000'000'000);
+  source['F'] = MountedDrive(kDriveRemote, 1'000'000'000'000, 250'000'000'000);
+}
+
+bool ReportLists(const QPlainTextEdit& memo, char letter) {
+  const QString prefix = QStringLiteral(" %1:").arg(QLatin1Char(letter));
+  for (const QString& line : memo.toPlainText().split(QLatin1Char('\n'))) {
+    if (line.startsWith(prefix)) return true;
+  }
+  return false;
+}
+
+ModalHand::ModalHand(Action action) : action_(std::move(action)) {
+  timer_.setInterval(5);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr || dialog == busy_with_ || !dialog->isVisible()) return;
+    busy_with_ = dialog;
+    ++seen_;
+    action_(*dialog);
+    busy_with_ = nullptr;
+  });
+  timer_.start();
+}
+
+ModalHand::~ModalHand() {
+  timer_.stop();
+}
+
+ErrorBoxes::ErrorBoxes()
+    : hand_([this](QWidget& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (box == nullptr) return;
+        texts_.push_back(box->text());
+        titles_.push_back(box->windowTitle());
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (cursor != nullptr && cursor->shape() == Qt::WaitCursor) busy_under_box_ = true;
+        box->button(QMessageBox::Ok)->click();
+      }) {}
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  return QTest::qWaitFor(condition, 10'000);
+}
+
+qt::MainWindow& QtWindowTest::Open(int argument_count, ProfileOpener opener) {
+  window = std::make_unique<qt::MainWindow>(source, dir.files(), argument_count, std::move(opener));
+  window->Start();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()) || window->isMinimized());
+  return *window;
+}
+
+void QtWindowTest::TearDown() {
+  window.reset();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "a busy cursor was left behind";
+  while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+}
+
+}  // namespace quorbel::testing

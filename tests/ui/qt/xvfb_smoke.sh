@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Starts the real program on a private Xvfb display under openbox, closes
+# its window the way a window manager does (Alt+F4, WM_DELETE_WINDOW), and
+# checks the settings it wrote; then runs it unattended and checks the log.
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or x11-utils is missing.
+#   xvfb_smoke.sh PROGRAM [--screenshot FILE.png]   (the shot needs ImageMagick)
+set -uo pipefail
+
+program=$(readlink -f "${1:?usage: xvfb_smoke.sh PROGRAM [--screenshot FILE]}")
+screenshot=
+[ "${2:-}" = "--screenshot" ] && screenshot=$(readlink -f "${3:?--screenshot needs a file}")
+
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+if [ -n "$screenshot" ] && ! command -v import >/dev/null; then
+  echo "ImageMagick's import is needed for --screenshot" >&2
+  exit 2
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+xvfb_pid= wm_pid= app_pid=
+cleanup() {
+  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a display number nobody holds and tells it on a descriptor,
+# which settles any race with other servers starting at the same time.
+# -noreset: otherwise the server resets when the probe below disconnects,
+# and whoever connects next in that moment is turned away.
+start_xvfb() {
+  Xvfb -displayfd 5 -noreset -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  local _ number
+  for _ in $(seq 100); do
+    number=$(head -n 1 "$work/display" 2>/dev/null)
+    if [ -n "$number" ] && DISPLAY=":$number" xdotool getmouselocation >/dev/null 2>&1; then
+      export DISPLAY=":$number"
+      return 0
+    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+if ! start_xvfb; then
+  echo "SKIP: Xvfb would not start"
+  cat "$work/xvfb.log"
+  exit 77
+fi
+unset WAYLAND_DISPLAY
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# No iconify animation: it moves the frame for a moment after a restore.
+mkdir -p "$work/openbox"
+cat >"$work/openbox/rc.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><animateIconify>no</animateIconify></theme>
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+  </keyboard>
+</openbox_config>
+XML
+openbox --config-file "$work/openbox/rc.xml" >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+# A window mapped while the window manager is still starting may never be
+# managed: wait until it announces itself on the root window.
+wm_ready=0
+for _ in $(seq 100); do
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+    wm_ready=1
+    break
+  fi
+  sleep 0.1
+done
+if [ "$wm_ready" -eq 0 ]; then
+  echo "SKIP: openbox did not start"
+  cat "$work/openbox.log"
+  exit 77
+fi
+
+# The program writes beside itself: run a copy in a directory of its own.
+mkdir "$work/app"
+cp "$program" "$work/app/quorbel"
+cd "$work/app" || exit 1
+
+# Waits up to 20 s for the program to end; its exit status, or 124 after
+# ending it so that the next part starts clean.
+wait_for_exit() {
+  local _
+  for _ in $(seq 200); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid"
+      local status=$?
+      app_pid=
+      return "$status"
+    fi
+    sleep 0.1
+  done
+  kill "$app_pid" 2>/dev/null
+  wait "$app_pid" 2>/dev/null
+  app_pid=
+  return 124
+}
+
+# --- Interactive: open, look, close as the window manager would -------------
+./quorbel >"$work/app.log" 2>&1 &
+app_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorbel$' | head -n 1)
+if [ -z "$window" ]; then
+  fail "no visible window named Quorbel appeared"
+  xwininfo -root -tree | grep -i quorbel
+  cat "$work/app.log"
+  exit 1
+fi
+sleep 0.5  # let the window manager finish framing before the shot
+
+if [ -n "$screenshot" ]; then
+  eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+  frame=$(xwininfo -id "$window" | sed -n 's/.*Relative upper-left \([XY]\): *\(-\?[0-9]*\)/\1=\2/p')
+  eval "R$(echo "$frame" | head -n 1) R$(echo "$frame" | tail -n 1)"  # RX, RY: frame sizes
+  import -window root -crop "$((WIDTH + 2 * RX))x$((HEIGHT + RY + RX))+$((X - RX))+$((Y - RY))" \
+    "$screenshot" || fail "screenshot"
+fi
+
+xdotool windowactivate --sync "$window" >/dev/null 2>&1
+xdotool key --clearmodifiers alt+F4
+wait_for_exit
+status=$?
+[ "$status" -eq 0 ] || fail "closing the window ended the program with status $status"
+
+ini="$work/app/QUORBEL.INI"
+# The file keeps the line ends of the Windows original.
+settings() { tr -d '\r' <"$ini"; }
+if [ ! -f "$ini" ]; then
+  fail "no QUORBEL.INI after the close"
+else
+  for key in Size Name ScanFixed ScanRemovable ScanCDROM ScanRemote ScanUnknown Left Top Width \
+    Height; do
+    [ "$(settings | grep -c "^$key=")" -eq 1 ] || fail "QUORBEL.INI lacks $key exactly once"
+  done
+  for section in Font SetUp Window; do
+    settings | grep -qx "\[$section\]" || fail "QUORBEL.INI lacks section [$section]"
+  done
+  width=$(settings | sed -n 's/^Width=//p')
+  [ "${width:-0}" -ge 450 ] || fail "stored width $width is below 450"
+  settings | grep -qx 'Name=Terminal' || fail "the report font's name changed without a pick"
+fi
+
+# --- Unattended: any argument writes the log and ends, never shown normally --
+before=$(cat "$ini" 2>/dev/null)
+./quorbel x >"$work/unattended.log" 2>&1 &
+app_pid=$!
+seen_normal=0
+while kill -0 "$app_pid" 2>/dev/null; do
+  xdotool search --onlyvisible --name '^Quorbel$' >/dev/null 2>&1 && seen_normal=1
+  sleep 0.02
+  [ "$seen_normal" -eq 1 ] && break
+done
+wait_for_exit
+status=$?
+[ "$status" -eq 0 ] || fail "the unattended run ended with status $status"
+[ "$seen_normal" -eq 0 ] || fail "the unattended run showed a normal window"
+log="$work/app/QUORBEL.LOG"
+if [ ! -f "$log" ]; then
+  fail "no QUORBEL.LOG after the unattended run"
+else
+  head -c 43 "$log" | cmp -s - <(printf 'Drive   Total       Used             Free\r\n') ||
+    fail "QUORBEL.LOG does not start with the header line and CR LF"
+fi
+[ "$(cat "$ini" 2>/dev/null)" = "$before" ] || fail "the unattended run changed the settings"
+
+if [ "$failures" -gt 0 ]; then
+  echo "--- program output"
+  cat "$work/app.log" "$work/unattended.log"
+  exit 1
+fi
+echo "PASS: window closed by the window manager, eleven keys written; unattended log written"
