@@ -132,10 +132,12 @@ fi
 sleep 0.5  # let the window manager finish framing before the shot
 
 if [ -n "$screenshot" ]; then
-  eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
-  frame=$(xwininfo -id "$window" | sed -n 's/.*Relative upper-left \([XY]\): *\(-\?[0-9]*\)/\1=\2/p')
-  eval "R$(echo "$frame" | head -n 1) R$(echo "$frame" | tail -n 1)"  # RX, RY: frame sizes
-  import -window root -crop "$((WIDTH + 2 * RX))x$((HEIGHT + RY + RX))+$((X - RX))+$((Y - RY))" \
+  # The client's place on the screen, then the frame the window manager put
+  # round it (left, right, top, bottom).
+  read -r cx cy cw ch < <(xwininfo -id "$window" |
+    sed -n 's/.*Absolute upper-left [XY]: *//p; s/.*Width: *//p; s/.*Height: *//p' | xargs)
+  read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= *//; s/,//g')
+  import -window root -crop "$((cw + fl + fr))x$((ch + ft + fb))+$((cx - fl))+$((cy - ft))" +repage \
     "$screenshot" || fail "screenshot"
 fi
 
