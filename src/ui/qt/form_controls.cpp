@@ -74,7 +74,8 @@ FormControls BuildFormControls(QWidget& window) {
   c.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   c.GroupBox1->setFixedWidth(kBoxFrameWidth);
   auto* box_style = new CheckBoxStyle;
-  box_style->setParent(c.GroupBox1);
+  // Owned by the window, after the boxes that use it: they go first.
+  box_style->setParent(&window);
   c.CBVHD = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[0]);
   c.CBVRV = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[1]);
   c.CBVCD = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[2]);
