@@ -61,3 +61,17 @@ wine_env() {
 
 # The 64-bit loader also sets up a prefix that serves 32-bit programs.
 wineserver_of() { command -v wineserver || echo /usr/lib/wine/wineserver; }
+
+# run_captured COMMAND...: runs it with its output in a file, then prints
+# that. Wine starts background programs (services, the desktop) with the
+# first program of a session, and they inherit its output; were that ctest's
+# pipe, ctest would wait for them until its timeout.
+run_captured() {
+  local out status
+  out=$(mktemp /tmp/quorbel-wine-out.XXXXXX)
+  "$@" </dev/null >"$out" 2>&1
+  status=$?
+  cat "$out"
+  rm -f "$out"
+  return $status
+}

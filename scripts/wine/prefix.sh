@@ -45,8 +45,6 @@ case $action in
       exit 1
     fi
     wine_env "$state"
-    # Kept alive for the whole run, so that no test pays for its start.
-    "$(wineserver_of)" -p
     "$WINE64_LOADER" wineboot -i >"$state/wineboot.log" 2>&1
     # A crash ends the test with an error instead of waiting for a click.
     "$WINE64_LOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
@@ -55,6 +53,17 @@ case $action in
       cat "$state/wineboot.log" >&2
       exit 1
     fi
+    # The server keeps the registry in memory; tests that copy the prefix
+    # need it on disk. Stopping the server writes it. The new one is kept
+    # alive for the whole run, so that no test pays for its start; it must
+    # not hold ctest's output open.
+    "$(wineserver_of)" -k
+    "$(wineserver_of)" -w
+    "$(wineserver_of)" -p </dev/null >/dev/null 2>&1
+    # Wine's own background programs (services, devices, the desktop) start
+    # with the first program and then live as long as the server. Started
+    # here, they hold no test's output open.
+    "$WINE64_LOADER" wineboot </dev/null >/dev/null 2>&1
     echo "Wine prefix ready in $WINEPREFIX, display $DISPLAY"
     ;;
   cleanup)

@@ -17,4 +17,4 @@ if [ ! -d "$state/prefix" ]; then
   exit 1
 fi
 wine_env "$state"
-exec "$loader" "$program" "$@"
+run_captured "$loader" "$program" "$@"

@@ -18,4 +18,4 @@ work=$(mktemp -d /tmp/quorbel-gui.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 # Z: is the prefix's view of /, so the Unix paths serve as they are.
 windows_path() { echo "Z:${1//\//\\}"; }
-"$loader" "$driver" "$scenario" "$(windows_path "$exe")" "$(windows_path "$work")"
+run_captured "$loader" "$driver" "$scenario" "$(windows_path "$exe")" "$(windows_path "$work")"

@@ -79,10 +79,12 @@ ln -s "$work/mnt/no-diskette" "$WINEPREFIX/dosdevices/j:"
   printf '[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\r\n"Graphics"="null"\r\n'
 } >"$WINEPREFIX/drive_c/drives.reg"
 cd "$WINEPREFIX/drive_c" || exit 1
-"$loader" regedit /S 'C:\drives.reg' || exit 1
-# The drive manager reads the types when it starts: start afresh.
+run_captured "$loader" regedit /S 'C:\drives.reg' || exit 1
+# The drive manager reads the types when it starts: start afresh, and keep
+# it running for every case below.
 "$(wineserver_of)" -k
 "$(wineserver_of)" -w
+"$(wineserver_of)" -p </dev/null >/dev/null 2>&1
 
 # expected_line LETTER: the report line statvfs predicts for a tmpfs.
 expected_line() {
@@ -99,6 +101,20 @@ app=$WINEPREFIX/drive_c/quorbel
 mkdir -p "$app"
 cp "$exe" "$app/quorbel.exe"
 
+# run_program ARGUMENTS...: one run of the program in its directory.
+run_program() { (cd "$app" && "$loader" 'C:\quorbel\quorbel.exe' "$@" >"$work/run.out" 2>&1); }
+
+# The drive manager starts in the background with the first program; until
+# it is up, Wine guesses drive types from the file system. Wait for it with
+# an unattended run that lists every kind (a bounded number of tries).
+printf '[SetUp]\r\nScanCDROM=1\r\n' >"$app/QUORBEL.INI"
+for attempt in $(seq 20); do
+  run_program x
+  grep -q '^ I:  Disk Read Error' "$app/QUORBEL.LOG" 2>/dev/null && break
+  [ "$attempt" -lt 20 ] || { echo "the drive manager never reported the CD-ROM drives"; exit 1; }
+  sleep 0.5
+done
+
 failures=0
 # run_case NAME FIXED REMOVABLE CDROM REMOTE UNKNOWN EXPECTED_LINES...
 run_case() {
@@ -107,7 +123,7 @@ run_case() {
     "$2" "$3" "$4" "$5" "$6" >"$app/QUORBEL.INI"
   shift 6
   rm -f "$app/QUORBEL.LOG"
-  (cd "$app" && "$loader" 'C:\quorbel\quorbel.exe' x >"$work/run.out" 2>&1)
+  run_program x
   local expected actual
   expected=$(printf '%s\r\n' "Drive   Total       Used             Free" "$@")
   actual=$(cat "$app/QUORBEL.LOG" 2>/dev/null)

@@ -3,9 +3,10 @@
 //   gui_driver interactive QUORBEL.EXE WORK_DIR
 //   gui_driver log-error QUORBEL.EXE WORK_DIR
 // Exits 0 when every check held.
+#include <windows.h>
+// The dialog headers need the definitions above.
 #include <commdlg.h>
 #include <dlgs.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
