@@ -1,0 +1,22 @@
+// Starts and ends. It names one thing from each library the program loads,
+// so that the linker keeps the same ones, and calls none of them: its run
+// time is what the dynamic loader and the C++ run time cost.
+#include <stdexcept>
+#include <string>
+
+#ifdef QUORBEL_FLOOR_WITH_QT
+#include <QApplication>
+#include <QScreen>
+#endif
+
+int main(int argc, char** argv) {
+  // Never true; the compiler cannot know that, so the references stay.
+  if (argc > 1'000'000) {
+#ifdef QUORBEL_FLOOR_WITH_QT
+    QApplication application(argc, argv);
+    if (QGuiApplication::primaryScreen() == nullptr) return qVersion()[0];
+#endif
+    throw std::runtime_error(std::string(argv[0]));
+  }
+  return 0;
+}
