@@ -30,6 +30,19 @@ start_xvfb() {
   echo ":$number" >"$state/display"
 }
 
+# The form's Japanese system fonts do not exist outside Windows; the IPA
+# fonts are drawn to the same metrics, so captions fit as they do there.
+# The names are not ASCII: the file is UTF-16, as regedit reads it.
+japanese_font_replacements() {
+  [ -n "$(fc-list IPAPGothic)" ] || return 0
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+    '"ＭＳ Ｐゴシック"="IPAPGothic"' '"ＭＳ ゴシック"="IPAGothic"' \
+    '"MS PGothic"="IPAPGothic"' '"MS Gothic"="IPAGothic"' '' |
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$WINEPREFIX/drive_c/fonts.reg"
+  "$WINE64_LOADER" regedit /S 'C:\fonts.reg' >>"$state/wineboot.log" 2>&1
+}
+
 case $action in
   setup)
     bits=$3
@@ -49,6 +62,7 @@ case $action in
     # A crash ends the test with an error instead of waiting for a click.
     "$WINE64_LOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
       >>"$state/wineboot.log" 2>&1
+    japanese_font_replacements
     if [ ! -d "$WINEPREFIX/drive_c" ]; then
       cat "$state/wineboot.log" >&2
       exit 1

@@ -13,7 +13,9 @@ inline constexpr int kPanelWidth = 70;
 inline constexpr int kGroupWidth = 369;
 inline constexpr RECT kRefreshRect{2, 10, 2 + 65, 10 + 25};  // in the right panel
 
-// The five boxes left to right, positions inside the group frame.
+// The five boxes left to right, positions inside the group frame. Unknown is
+// 69 wide rather than 65: in any face wider than MS P Gothic's bitmaps its
+// caption was cut to "Unknow", and the frame has the room.
 enum BoxSlot { kBoxHardDisk, kBoxRemovable, kBoxCdrom, kBoxRemote, kBoxUnknown, kBoxCount };
 
 struct BoxPlacement {
@@ -26,7 +28,7 @@ inline constexpr std::array<BoxPlacement, kBoxCount> kBoxPlacements{{
     {L"Removable", {80, 16, 80 + 81, 16 + 17}},
     {L"CD-ROM", {160, 16, 160 + 73, 16 + 17}},
     {L"Remote", {232, 16, 232 + 65, 16 + 17}},
-    {L"Unknown", {296, 16, 296 + 65, 16 + 17}},
+    {L"Unknown", {296, 16, 296 + 69, 16 + 17}},
 }};
 
 // Keyboard order of the boxes, which is not their left-to-right order.

@@ -73,9 +73,11 @@ void MainWindow::CreateControls() {
   report_ = CreateChild(L"EDIT", L"Memo1",
                         WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_LEFT,
                         WS_EX_CLIENTEDGE, main_, kIdReport);
-  const DWORD container = WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-  bar_ = CreateChild(kWindowClassName, L"", container, WS_EX_CONTROLPARENT, main_, kIdBar);
-  panel_ = CreateChild(kWindowClassName, L"", container, WS_EX_CONTROLPARENT, bar_, kIdPanel);
+  // A group frame paints only its line and caption, so the bar must paint
+  // beneath it: the bar does not clip its children.
+  bar_ = CreateChild(kWindowClassName, L"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, main_, kIdBar);
+  panel_ = CreateChild(kWindowClassName, L"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+                       WS_EX_CONTROLPARENT, bar_, kIdPanel);
   refresh_ = CreateChild(L"BUTTON", L"REFRESH", WS_TABSTOP | BS_PUSHBUTTON, 0, panel_, kIdRefresh);
   for (const BoxSlot slot : kBoxTabOrder) {
     boxes_[slot] =

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
