@@ -92,7 +92,7 @@ constexpr DriveBoxes kAllChecked{true, true, true, true, true};
 
 class HangingDriveTest : public ::testing::TestWithParam<HangingCase> {};
 
-// A whole window session: open, REFRESH a few times, click the other boxes,
+// A whole run of the window: open, REFRESH a few times, click the other boxes,
 // then check every box and click (which must not measure), and close.
 TEST_P(HangingDriveTest, NeverAskedWhileItsBoxIsClear) {
   const HangingCase& param = GetParam();

@@ -59,9 +59,9 @@ std::string InUnprivilegedChild(const std::function<std::string()>& what) {
   return result;
 }
 
-// One window session on the real settings file: open, show, close twice
+// One run of the window on the real settings file: open, show, close twice
 // (the second close gives up on the settings), told as text.
-std::string WindowSession(const ProgramFiles& files) {
+std::string WindowRun(const ProgramFiles& files) {
   testing::FakeDriveSource source;
   source['C'] = testing::MountedDrive(kDriveFixed, 3'000'000, 1'000'000);
   ErrorRecordingView view;
@@ -98,7 +98,7 @@ TEST_P(BlockedSettingsFileTest, WindowStillReportsAndTheFileIsLeftAsItWas) {
   };
   const std::string before = listing();
 
-  EXPECT_EQ(InUnprivilegedChild([&] { return WindowSession(files); }),
+  EXPECT_EQ(InUnprivilegedChild([&] { return WindowRun(files); }),
             "report lines: 2\n"
             "boxes are the defaults: yes\n"
             "first close: kept open\n"

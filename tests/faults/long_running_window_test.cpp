@@ -61,14 +61,14 @@ class QuietView : public HeadlessView {
   std::string last_error;
 };
 
-struct SessionCase {
+struct RunCase {
   const char* name;
   std::function<std::unique_ptr<DriveSource>()> make_source;
 };
 
-class LongSessionTest : public ::testing::TestWithParam<SessionCase> {};
+class LongRunningWindowTest : public ::testing::TestWithParam<RunCase> {};
 
-TEST_P(LongSessionTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
+TEST_P(LongRunningWindowTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
   ScratchDir dir;
   const std::unique_ptr<DriveSource> source = GetParam().make_source();
   QuietView view;
@@ -108,16 +108,16 @@ std::unique_ptr<DriveSource> FakeDrives() {
   return source;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LongSessionTest,
-                         ::testing::Values(SessionCase{"FakeDrives", FakeDrives},
+INSTANTIATE_TEST_SUITE_P(Faults, LongRunningWindowTest,
+                         ::testing::Values(RunCase{"FakeDrives", FakeDrives},
                                            // The mount table and sysfs of a laptop, read anew at
                                            // every REFRESH; its root is this machine's.
-                                           SessionCase{"LinuxSourceOnALaptopTable",
-                                                       [] {
-                                                         return std::make_unique<LinuxDriveSource>(
-                                                             QUORBEL_LINUX_FIXTURES "/laptop");
-                                                       }}),
-                         [](const ::testing::TestParamInfo<SessionCase>& info) {
+                                           RunCase{"LinuxSourceOnALaptopTable",
+                                                   [] {
+                                                     return std::make_unique<LinuxDriveSource>(
+                                                         QUORBEL_LINUX_FIXTURES "/laptop");
+                                                   }}),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
                            return info.param.name;
                          });
 
