@@ -10,7 +10,9 @@ findings=${3:?}
 seconds=${4:?}
 
 mkdir -p "$findings/new" "$findings/crashes"
-"$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
+# An input that hangs is a fault. The limit is generous because on a shared
+# machine a starved run once spent 15 s on an input that takes 0.3 s.
+"$fuzzer" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=1024 \
   -print_final_stats=1 -artifact_prefix="$findings/crashes/" "$findings/new" "$corpus" 2>&1 |
   grep -vE '^#[0-9]+\s+(NEW|REDUCE|pulse)'
 status=${PIPESTATUS[0]}
