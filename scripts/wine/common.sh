@@ -64,7 +64,7 @@ wineserver_of() { command -v wineserver || echo /usr/lib/wine/wineserver; }
 
 # run_captured COMMAND...: runs it with its output in a file, then prints
 # that. Wine starts background programs (services, the desktop) with the
-# first program of a session, and they inherit its output; were that ctest's
+# first program a server runs, and they inherit its output; were that ctest's
 # pipe, ctest would wait for them until its timeout.
 run_captured() {
   local out status

@@ -12,10 +12,13 @@ class TempDir {
  public:
   explicit TempDir(const std::wstring& leaf = L"") {
     wchar_t base[MAX_PATH + 1] = {};
+    wchar_t unique[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH, base);
-    path_ = std::filesystem::path(base) /
-            (L"quorbel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-             std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++counter_) + leaf);
+    // The system picks a name no other file has, and makes the file: it
+    // gives way to a directory of that name.
+    GetTempFileNameW(base, L"qrb", 0, unique);
+    DeleteFileW(unique);
+    path_ = std::filesystem::path(std::wstring(unique) + leaf);
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
@@ -28,7 +31,6 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  static inline int counter_ = 0;
   std::filesystem::path path_;
 };
 
