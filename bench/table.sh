@@ -37,23 +37,29 @@ memory_row() {
 # note_row WHAT TEXT
 note_row() { rows+=("| $1 | $2 | | | | |"); }
 
-# compare JSON NAME COMMAND [NAME COMMAND...]: hyperfine in two rounds, the
-# second in the reverse order. Options come from HYPERFINE_OPTIONS.
+# compare JSON NAME COMMAND [NAME COMMAND...]: hyperfine in ROUNDS short
+# rounds (default 6), every other one in the reverse order, so that all the
+# programs meet the same ups and downs of a shared machine's load. Options
+# for each round come from HYPERFINE_OPTIONS.
 compare() {
-  local json=$1 forward=() backward=()
+  local json=$1 forward=() backward=() round
   shift
   while [ $# -gt 0 ]; do
     forward+=(-n "$1" "$2")
     backward=(-n "$1" "$2" "${backward[@]}")
     shift 2
   done
-  # shellcheck disable=SC2086
-  hyperfine -N $HYPERFINE_OPTIONS --export-json "$json.1" "${forward[@]}" &&
-    hyperfine -N $HYPERFINE_OPTIONS --export-json "$json.2" "${backward[@]}"
+  rm -f "$json".*
+  for ((round = 1; round <= ${ROUNDS:-6}; round++)); do
+    if ((round % 2)); then set -- "${forward[@]}"; else set -- "${backward[@]}"; fi
+    # shellcheck disable=SC2086
+    hyperfine -N $HYPERFINE_OPTIONS --export-json "$json.$round" "$@" || return 1
+  done
 }
 
-# median_of JSON NAME: the mean of the two rounds' medians, in seconds
+# median_of JSON NAME: the median of all the rounds' runs, in seconds
 median_of() {
-  jq -s --arg name "$2" '[.[].results[] | select(.command == $name) | .median] | add / length' \
-    "$1.1" "$1.2"
+  jq -s --arg name "$2" '[.[].results[] | select(.command == $name) | .times[]] | sort
+    | if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end' \
+    "$1".*
 }

@@ -39,7 +39,7 @@ wine_timing() {
   loader=$(. "$QUORBEL_ROOT/scripts/wine/common.sh" && loader_for "$bits")
   (cd "$work/win$bits" && export WINEPREFIX=$state/prefix DISPLAY=$(cat "$state/display") \
     WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" &&
-    HYPERFINE_OPTIONS="--warmup 2 --min-runs 8" compare "$out/wine$bits.json" \
+    ROUNDS=4 HYPERFINE_OPTIONS="--warmup 1 --runs 3" compare "$out/wine$bits.json" \
       "quorbel.exe x" "$loader $work/win$bits/quorbel.exe x" \
       "minimal window" "$loader $work/win$bits/minimal_window.exe") >>"$log" 2>&1
   [ -f "$work/win$bits/QUORBEL.LOG" ] || note_row "Unattended run under Wine, $bits-bit" "wrote no log"
