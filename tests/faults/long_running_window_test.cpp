@@ -13,38 +13,15 @@
 #include "drives/fake_drive_source.h"
 #include "drives/linux/linux_drive_source.h"
 #include "scratch_dir.h"
+#include "support/heap_in_use.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUORBEL_HEAP_FROM_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUORBEL_HEAP_FROM_ASAN 1
-#endif
-#endif
-
-#ifdef QUORBEL_HEAP_FROM_ASAN
-// From the sanitizer runtime; GCC does not ship the header that declares it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
-#endif
 
 namespace quorbel {
 namespace {
 
+using testing::HeapInUse;
 using testing::ScratchDir;
-
-// Bytes the program holds on the heap right now. AddressSanitizer brings its
-// own allocator, which glibc's statistics do not see.
-long long HeapInUse() {
-#ifdef QUORBEL_HEAP_FROM_ASAN
-  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-  return static_cast<long long>(::mallinfo2().uordblks);
-#endif
-}
 
 constexpr int kWarmUpRounds = 100;
 constexpr int kRounds = 1000;

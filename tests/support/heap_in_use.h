@@ -1,0 +1,33 @@
+// Bytes the test process holds on the heap right now, for checks that a long
+// session does not grow. AddressSanitizer brings its own allocator, which
+// glibc's statistics do not see, so it is asked instead.
+#pragma once
+
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORBEL_HEAP_FROM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORBEL_HEAP_FROM_ASAN 1
+#endif
+#endif
+
+#ifdef QUORBEL_HEAP_FROM_ASAN
+// From the sanitizer runtime; GCC does not ship the header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace quorbel::testing {
+
+inline long long HeapInUse() {
+#ifdef QUORBEL_HEAP_FROM_ASAN
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+  return static_cast<long long>(::mallinfo2().uordblks);
+#endif
+}
+
+}  // namespace quorbel::testing
