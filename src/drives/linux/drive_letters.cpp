@@ -49,7 +49,7 @@ bool IsFloppyName(const std::string& name) {
 }
 
 std::vector<Mount> Survey(const std::vector<MountEntry>& entries,
-                          const linux_drives::SysBlock& sys) {
+                          linux_drives::RememberedSysBlock& sys) {
   // A mount whose parent is another mount at the same point hides that one.
   std::unordered_map<std::uint64_t, std::set<std::string>> points_stacked_on;
   for (const auto& entry : entries) points_stacked_on[entry.parent_id].insert(entry.mount_point);
@@ -73,9 +73,15 @@ std::vector<Mount> Survey(const std::vector<MountEntry>& entries,
 }  // namespace
 
 LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root) {
+  linux_drives::RememberedSysBlock sys(sys_root);
+  return AssignDriveLetters(mountinfo, sys, sys.DiskNames());
+}
+
+LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
+                                     linux_drives::RememberedSysBlock& sys,
+                                     const std::vector<std::string>& disk_names) {
   LinuxDriveLetters letters{};
   const auto entries = linux_drives::ParseMountInfo(mountinfo);
-  const linux_drives::SysBlock sys(sys_root);
   const auto mounts = Survey(entries, sys);
 
   std::set<DevNumber> lettered;  // filesystems that already have a letter
@@ -94,7 +100,6 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::stri
   if (root != nullptr) give(kIndexC, *root);
 
   // A: and B: the first two floppy drives.
-  const auto disk_names = sys.DiskNames();
   std::vector<std::string> floppies;
   for (const auto& name : disk_names) {
     if (IsFloppyName(name) && floppies.size() < 2) floppies.push_back(name);

@@ -1,6 +1,5 @@
 #include "drives/linux/linux_drive_source.h"
 
-#include <fstream>
 #include <utility>
 
 #include "drives/linux/mount_point_space.h"
@@ -8,43 +7,39 @@
 namespace quorbel {
 namespace {
 
-// A mount table larger than this is cut at its last whole line.
-constexpr std::size_t kMaxMountInfoBytes = 64 * 1024 * 1024;
-
 std::string UnderRoot(const std::string& root, const char* relative) {
   std::string path = root.empty() ? std::string("/") : root;
   if (path.back() != '/') path.push_back('/');
   return path + relative;
 }
 
-// The whole file; /proc files report no size, so it is read in chunks.
-bool ReadMountInfo(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  text.clear();
-  char chunk[16384];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    text.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxMountInfoBytes) {
-      const auto last_newline = text.rfind('\n', kMaxMountInfoBytes);
-      text.resize(last_newline == std::string::npos ? 0 : last_newline + 1);
-      break;
-    }
-  }
-  return !in.bad();
-}
-
 }  // namespace
 
-LinuxDriveSource::LinuxDriveSource(std::string root) : root_(std::move(root)) {}
+LinuxDriveSource::LinuxDriveSource(std::string root)
+    : root_(std::move(root)),
+      mount_table_(UnderRoot(root_, "proc/self/mountinfo")),
+      block_devices_(UnderRoot(root_, "sys/block")),
+      sys_(UnderRoot(root_, "sys")) {}
 
 void LinuxDriveSource::BeginScan() {
-  std::string mountinfo;
-  if (!ReadMountInfo(UnderRoot(root_, "proc/self/mountinfo"), mountinfo)) {
+  measured_.reset();
+  const auto table = mount_table_.Refresh();
+  if (table == linux_drives::MountTableFile::Outcome::kMissing) {
     letters_ = LinuxDriveLetters{};  // every letter free
+    have_picture_ = false;
     return;
   }
-  letters_ = AssignDriveLetters(mountinfo, UnderRoot(root_, "sys"));
+  // A device plugged in or out needs no mount to change the letters: an
+  // empty card reader or an unmounted stick has one of its own.
+  const bool devices_changed = block_devices_.Refresh();
+  if (devices_changed) sys_.Forget();
+  if (have_picture_ && !devices_changed &&
+      table == linux_drives::MountTableFile::Outcome::kUnchanged) {
+    return;
+  }
+  letters_ = AssignDriveLetters(mount_table_.text(), sys_, block_devices_.Names());
+  have_picture_ = true;
+  ++pictures_taken_;
 }
 
 DriveTypeCode LinuxDriveSource::DriveType(std::uint8_t index) {
@@ -52,11 +47,24 @@ DriveTypeCode LinuxDriveSource::DriveType(std::uint8_t index) {
 }
 
 bool LinuxDriveSource::RootReachable(std::uint8_t index) {
-  return index < DriveCount && linux_drives::MountPointReachable(letters_[index].mount_point);
+  measured_.reset();
+  if (index >= DriveCount) return false;
+  Measured measured{index, {}};
+  if (linux_drives::MeasureMountPoint(letters_[index].mount_point, measured.space) !=
+      ExtendedQuery::kOk) {
+    return false;
+  }
+  measured_ = measured;
+  return true;
 }
 
 ExtendedQuery LinuxDriveSource::QueryExtended(std::uint8_t index, DiskSpace& space) {
   if (index >= DriveCount) return ExtendedQuery::kFailed;
+  if (measured_ && measured_->index == index) {
+    space = measured_->space;
+    measured_.reset();
+    return ExtendedQuery::kOk;
+  }
   return linux_drives::MeasureMountPoint(letters_[index].mount_point, space);
 }
 

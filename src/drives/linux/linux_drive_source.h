@@ -3,10 +3,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "drives/drive_source.h"
+#include "drives/linux/change_watch.h"
+#include "drives/linux/sysfs_block.h"
 
 namespace quorbel {
 
@@ -21,6 +26,11 @@ using LinuxDriveLetters = std::array<LinuxDrive, DriveCount>;
 // block devices' facts read from the sysfs tree at sys_root ("/sys" on a
 // real machine). Reads nothing of any mounted filesystem.
 LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root);
+// The same with facts remembered from earlier pictures and the block devices
+// already listed (sorted, as SysBlock::DiskNames gives them).
+LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
+                                     linux_drives::RememberedSysBlock& sys,
+                                     const std::vector<std::string>& disk_names);
 
 class LinuxDriveSource : public DriveSource {
  public:
@@ -28,18 +38,36 @@ class LinuxDriveSource : public DriveSource {
   // proc/self/mountinfo and sys/.
   explicit LinuxDriveSource(std::string root = "/");
 
+  // Takes a new picture only when the mount table or the list of block
+  // devices has changed since the last one (and at the first scan).
   void BeginScan() override;
   DriveTypeCode DriveType(std::uint8_t index) override;
+  // A mount point is reachable when statvfs answers for it; the answer is
+  // kept for the QueryExtended of the same letter that follows, and for
+  // nothing else.
   bool RootReachable(std::uint8_t index) override;
   ExtendedQuery QueryExtended(std::uint8_t index, DiskSpace& space) override;
   std::int32_t LegacySize(std::uint8_t drive_number) override;
   std::int32_t LegacyFree(std::uint8_t drive_number) override;
 
   const LinuxDriveLetters& letters() const { return letters_; }
+  // How many times letters were given out anew from a mount table.
+  std::uint64_t pictures_taken() const { return pictures_taken_; }
 
  private:
+  struct Measured {
+    std::uint8_t index = 0;
+    DiskSpace space;
+  };
+
   std::string root_;
+  linux_drives::MountTableFile mount_table_;
+  linux_drives::BlockDeviceList block_devices_;
+  linux_drives::RememberedSysBlock sys_;
+  bool have_picture_ = false;
+  std::uint64_t pictures_taken_ = 0;
   LinuxDriveLetters letters_{};
+  std::optional<Measured> measured_;
 };
 
 }  // namespace quorbel

@@ -1,6 +1,5 @@
 #include "drives/linux/mount_point_space.h"
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <limits>
@@ -11,12 +10,6 @@ std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
   std::uint64_t product = 0;
   if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<std::uint64_t>::max();
   return product;
-}
-
-bool MountPointReachable(const std::string& mount_point) {
-  if (mount_point.empty()) return false;
-  struct stat info {};
-  return ::stat(mount_point.c_str(), &info) == 0;
 }
 
 ExtendedQuery MeasureMountPoint(const std::string& mount_point, DiskSpace& space) {

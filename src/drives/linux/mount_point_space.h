@@ -1,5 +1,5 @@
-// The only places where the Linux source touches a mounted filesystem: the
-// reachability test and the free-space query, both on one mount point.
+// The only place where the Linux source touches a mounted filesystem: the
+// free-space query on one mount point, which is its reachability test too.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,6 @@ namespace quorbel::linux_drives {
 
 // a × b, or the largest uint64 when the product does not fit.
 std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b);
-
-// stat() succeeds on the mount point. False for an empty path.
-bool MountPointReachable(const std::string& mount_point);
 
 // statvfs() on the mount point: total = f_blocks × f_frsize, available =
 // f_bavail × f_frsize (saturating). kFailed when statvfs fails or the path

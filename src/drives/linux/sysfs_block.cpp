@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 namespace quorbel::linux_drives {
 namespace {
@@ -206,6 +207,55 @@ bool SysBlock::HasHolders(const BlockDevice& disk) const {
     }
   }
   return false;
+}
+
+RememberedSysBlock::RememberedSysBlock(std::string sys_root) : sys_(std::move(sys_root)) {}
+
+namespace {
+
+// Looks key up in memo, asking lookup only the first time.
+template <typename Memo, typename Key, typename Lookup>
+auto Remembered(Memo& memo, const Key& key, Lookup lookup) {
+  auto found = memo.find(key);
+  if (found == memo.end()) found = memo.emplace(key, lookup()).first;
+  return found->second;
+}
+
+}  // namespace
+
+std::optional<BlockDevice> RememberedSysBlock::ByDevNumber(DevNumber dev) {
+  return Remembered(by_number_, dev, [&] { return sys_.ByDevNumber(dev); });
+}
+
+std::optional<BlockDevice> RememberedSysBlock::ByName(const std::string& name) {
+  return Remembered(by_name_, name, [&] { return sys_.ByName(name); });
+}
+
+// The same choice as SysBlock::ForMount, through the remembered lookups.
+std::optional<BlockDevice> RememberedSysBlock::ForMount(const MountEntry& mount) {
+  if (mount.dev.major != 0) {
+    if (auto device = ByDevNumber(mount.dev)) return device;
+  }
+  constexpr std::string_view kDevPrefix = "/dev/";
+  if (std::string_view(mount.source).starts_with(kDevPrefix)) {
+    return ByName(mount.source.substr(kDevPrefix.size()));
+  }
+  return std::nullopt;
+}
+
+std::optional<BlockDevice> RememberedSysBlock::Disk(const std::string& name) {
+  return Remembered(disks_, name, [&] { return sys_.Disk(name); });
+}
+
+bool RememberedSysBlock::HasHolders(const BlockDevice& disk) {
+  return Remembered(holders_, disk.disk_path, [&] { return sys_.HasHolders(disk); });
+}
+
+void RememberedSysBlock::Forget() {
+  by_number_.clear();
+  by_name_.clear();
+  disks_.clear();
+  holders_.clear();
 }
 
 }  // namespace quorbel::linux_drives

@@ -3,6 +3,7 @@
 // device mapper. Reads only sysfs, never a mounted filesystem.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,32 @@ class SysBlock {
   std::optional<BlockDevice> FromLink(const std::string& rel_link) const;
 
   std::string sys_root_;
+};
+
+// The facts of a SysBlock, each looked up once and then remembered until
+// Forget(). Sysfs answers every lookup with several system calls, and the
+// facts of a device stay as they are while the device does: its owner
+// forgets them whenever the list of block devices changes.
+class RememberedSysBlock {
+ public:
+  explicit RememberedSysBlock(std::string sys_root);
+
+  std::optional<BlockDevice> ForMount(const MountEntry& mount);
+  std::optional<BlockDevice> Disk(const std::string& name);
+  bool HasHolders(const BlockDevice& disk);
+  std::vector<std::string> DiskNames() const { return sys_.DiskNames(); }
+
+  void Forget();
+
+ private:
+  std::optional<BlockDevice> ByDevNumber(DevNumber dev);
+  std::optional<BlockDevice> ByName(const std::string& name);
+
+  SysBlock sys_;
+  std::map<DevNumber, std::optional<BlockDevice>> by_number_;
+  std::map<std::string, std::optional<BlockDevice>, std::less<>> by_name_;
+  std::map<std::string, std::optional<BlockDevice>, std::less<>> disks_;
+  std::map<std::string, bool, std::less<>> holders_;  // by the disk's sysfs path
 };
 
 }  // namespace quorbel::linux_drives
