@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "drives/linux/linux_drive_source.h"
 
@@ -25,7 +25,7 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // One row of an expectation table; every letter not in the table must be
-// free (type 1, no mount point).
+// free (type 1, no mount point). A later row for the same letter wins.
 struct ExpectedDrive {
   char letter;
   DriveTypeCode type;
@@ -33,7 +33,7 @@ struct ExpectedDrive {
 };
 
 inline void ExpectLetters(const LinuxDriveLetters& letters,
-                          std::initializer_list<ExpectedDrive> table) {
+                          const std::vector<ExpectedDrive>& table) {
   LinuxDriveLetters expected{};
   for (const auto& row : table) {
     const int index = row.letter - 'A';

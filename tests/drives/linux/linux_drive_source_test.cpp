@@ -1,13 +1,19 @@
 #include "drives/linux/linux_drive_source.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -18,6 +24,7 @@ namespace quorbel {
 namespace {
 
 namespace fs = std::filesystem;
+using linux_test::ExpectedDrive;
 using linux_test::ExpectLetters;
 using linux_test::FixtureRoot;
 
@@ -77,6 +84,19 @@ TEST(LinuxDriveSource, MissingMountPointIsNotReachable) {
   EXPECT_EQ(space.available_bytes, 45u);
 }
 
+TEST(LinuxDriveSource, ReachabilityAnswerServesOnlyItsOwnLetter) {
+  LinuxDriveSource source(FixtureRoot("unreachable"));
+  source.BeginScan();
+  ASSERT_TRUE(source.RootReachable(kC));
+  DiskSpace space{123, 45};
+  EXPECT_EQ(source.QueryExtended(kD, space), ExtendedQuery::kFailed);
+  EXPECT_EQ(space.total_bytes, 123u);
+  EXPECT_EQ(space.available_bytes, 45u);
+  // Still answered for C: by a query of its own.
+  EXPECT_EQ(source.QueryExtended(kC, space), ExtendedQuery::kOk);
+  EXPECT_GT(space.total_bytes, 0u);
+}
+
 TEST(LinuxDriveSource, UnmountedAndFreeLettersAreNotReachable) {
   LinuxDriveSource source(FixtureRoot("laptop"));
   source.BeginScan();
@@ -131,6 +151,108 @@ TEST(LinuxDriveSource, RootWithOrWithoutTrailingSlash) {
   EXPECT_EQ(plain.letters()[kA].mount_point, "/media/floppy");
 }
 
+// The outcome of a check run in a child process: passed, could not be run
+// (with the reason), or failed (with what went wrong).
+struct ChildOutcome {
+  enum Kind { kPassed, kSkipped, kFailed } kind = kPassed;
+  std::string message;
+};
+
+// Runs check in a forked child with a mount namespace of its own, whose
+// mounts propagate nowhere, so that it may mount and unmount freely.
+ChildOutcome InPrivateMountNamespace(const std::function<ChildOutcome()>& check) {
+  int pipe_fds[2];
+  if (::pipe(pipe_fds) != 0) return {ChildOutcome::kFailed, "pipe failed"};
+  const pid_t child = ::fork();
+  if (child < 0) return {ChildOutcome::kFailed, "fork failed"};
+  if (child == 0) {
+    ::close(pipe_fds[0]);
+    ChildOutcome outcome;
+    if (::unshare(CLONE_NEWNS) != 0) {
+      outcome = {ChildOutcome::kSkipped,
+                 std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno)};
+    } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      outcome = {ChildOutcome::kSkipped, std::string("making / private: ") + std::strerror(errno)};
+    } else {
+      outcome = check();
+    }
+    const std::string report = static_cast<char>('0' + outcome.kind) + outcome.message;
+    const ssize_t written = ::write(pipe_fds[1], report.data(), report.size());
+    ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  ::close(pipe_fds[1]);
+  std::string report;
+  char chunk[512];
+  ssize_t got = 0;
+  while ((got = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0)
+    report.append(chunk, static_cast<std::size_t>(got));
+  ::close(pipe_fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty())
+    return {ChildOutcome::kFailed, "the child died or said nothing"};
+  return {static_cast<ChildOutcome::Kind>(report[0] - '0'), report.substr(1)};
+}
+
+// The letter whose mount point is point, or DriveCount.
+std::uint8_t LetterOf(const LinuxDriveSource& source, const std::string& point) {
+  for (std::uint8_t index = 0; index < DriveCount; ++index) {
+    if (source.letters()[index].mount_point == point) return index;
+  }
+  return DriveCount;
+}
+
+// On the real mount table: a scan that finds it unchanged keeps the picture,
+// and the kernel's word that it changed is heard at the next scan.
+TEST(LinuxDriveSource, MountsAndUnmountsAreSeenAtTheNextScan) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const ChildOutcome outcome = InPrivateMountNamespace([]() -> ChildOutcome {
+    std::string failures;
+    auto expect = [&](bool holds, const char* what) {
+      if (!holds) failures += std::string(what) + "; ";
+    };
+    char dir_template[] = "/tmp/quorbel_mount_XXXXXX";
+    if (::mkdtemp(dir_template) == nullptr) return {ChildOutcome::kSkipped, "mkdtemp in /tmp"};
+    const std::string dir = dir_template;
+
+    LinuxDriveSource source("/");
+    source.BeginScan();
+    source.BeginScan();
+    expect(source.pictures_taken() == 1, "picture taken again with nothing changed");
+    expect(LetterOf(source, dir) == DriveCount, "letter before the mount");
+    if (source.DriveType(DriveCount - 1) != kDriveNoRootDir) {
+      ::rmdir(dir.c_str());
+      return {ChildOutcome::kSkipped, "every letter up to Z: is taken here"};
+    }
+
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=1m") != 0) {
+      ::rmdir(dir.c_str());
+      return {ChildOutcome::kSkipped, std::string("mounting tmpfs: ") + std::strerror(errno)};
+    }
+    source.BeginScan();
+    expect(source.pictures_taken() == 2, "no new picture after the mount");
+    const std::uint8_t index = LetterOf(source, dir);
+    expect(index < DriveCount, "no letter for the new mount");
+    if (index < DriveCount) {
+      expect(source.DriveType(index) == kDriveRamDisk, "tmpfs is not a RAM disk");
+      DiskSpace space;
+      expect(source.RootReachable(index), "new mount not reachable");
+      expect(source.QueryExtended(index, space) == ExtendedQuery::kOk, "new mount not measured");
+      expect(space.total_bytes == 1u << 20, "size of the 1 MiB tmpfs");
+    }
+
+    const bool unmounted = ::umount(dir.c_str()) == 0;
+    expect(unmounted, "umount");
+    source.BeginScan();
+    expect(source.pictures_taken() == 3, "no new picture after the unmount");
+    expect(LetterOf(source, dir) == DriveCount, "letter left after the unmount");
+    if (unmounted) ::rmdir(dir.c_str());
+    return {failures.empty() ? ChildOutcome::kPassed : ChildOutcome::kFailed, failures};
+  });
+  if (outcome.kind == ChildOutcome::kSkipped) GTEST_SKIP() << outcome.message;
+  EXPECT_EQ(outcome.kind, ChildOutcome::kPassed) << outcome.message;
+}
+
 // A writable copy of a fixture, to change between scans.
 class CopiedFixture : public ::testing::Test {
  protected:
@@ -166,6 +288,96 @@ TEST_F(CopiedFixture, EachScanReadsTheMountTableAgain) {
   fs::remove(MountInfo());
   source.BeginScan();
   ExpectLetters(source.letters(), {});
+}
+
+const std::vector<ExpectedDrive> kLaptopLetters = {
+    {'C', kDriveFixed, "/"},         {'D', kDriveFixed, "/home"},
+    {'E', kDriveFixed, "/boot/efi"}, {'F', kDriveRamDisk, "/mnt/scratch"},
+    {'G', kDriveRemote, "/mnt/nas"}, {'H', kDriveRemovable, "/media/u/STICK"},
+    {'I', kDriveRemovable, ""},  // the card reader, no card
+    {'J', kDriveCdrom, ""},
+};
+
+std::vector<ExpectedDrive> WithLetters(std::vector<ExpectedDrive> rows,
+                                       const std::vector<ExpectedDrive>& later) {
+  rows.insert(rows.end(), later.begin(), later.end());
+  return rows;
+}
+
+// What happens to the copy between two scans, and whether the second scan
+// must take a new picture.
+struct ChangeCase {
+  const char* name;
+  std::function<void(const fs::path& root)> change;
+  bool new_picture;
+  std::vector<ExpectedDrive> letters_after;
+};
+
+TEST_F(CopiedFixture, NewPictureOnlyWhenTheTableOrTheDevicesChange) {
+  const std::vector<ChangeCase> cases = {
+      {"nothing", [](const fs::path&) {}, false, kLaptopLetters},
+      {"the same table written again",
+       [](const fs::path& root) {
+         const std::string text = linux_test::ReadFile(root / "proc/self/mountinfo");
+         std::ofstream(root / "proc/self/mountinfo", std::ios::trunc) << text;
+       },
+       false, kLaptopLetters},
+      {"a mount added",
+       [](const fs::path& root) {
+         std::ofstream(root / "proc/self/mountinfo", std::ios::app)
+             << "60 29 0:60 / /mnt/new rw,relatime shared:40 - cifs //srv/new rw\n";
+       },
+       true,
+       WithLetters(
+           kLaptopLetters,
+           {{'I', kDriveRemote, "/mnt/new"}, {'J', kDriveRemovable, ""}, {'K', kDriveCdrom, ""}})},
+      {"the card reader unplugged",
+       [](const fs::path& root) { fs::remove(root / "sys/block/sdc"); }, true,
+       WithLetters(kLaptopLetters, {{'I', kDriveCdrom, ""}, {'J', kDriveNoRootDir, ""}})},
+      {"the card reader replaced by another under its name",
+       [](const fs::path& root) {
+         const fs::path link = root / "sys/block/sdc";
+         const fs::path target = fs::read_symlink(link);
+         fs::create_symlink(target, root / "sys/block/sdc.new");
+         fs::rename(root / "sys/block/sdc.new", link);
+       },
+       true, kLaptopLetters},
+  };
+  for (const ChangeCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(root_);
+    fs::copy(FixtureRoot("laptop"), root_,
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    LinuxDriveSource source(root_.string());
+    source.BeginScan();
+    ASSERT_EQ(source.pictures_taken(), 1u);
+    row.change(root_);
+    source.BeginScan();
+    EXPECT_EQ(source.pictures_taken(), row.new_picture ? 2u : 1u);
+    ExpectLetters(source.letters(), row.letters_after);
+  }
+}
+
+TEST_F(CopiedFixture, KeptAnswerDoesNotOutliveItsScan) {
+  const fs::path here = fs::temp_directory_path();
+  {
+    std::ofstream out(MountInfo(), std::ios::trunc);
+    out << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        << "22 21 0:40 / " << here.string() << " rw - tmpfs tmpfs rw\n";
+  }
+  LinuxDriveSource source(root_.string());
+  source.BeginScan();
+  ASSERT_EQ(source.letters()[kD].mount_point, here.string());
+  ASSERT_TRUE(source.RootReachable(kD));
+  {
+    std::ofstream out(MountInfo(), std::ios::trunc);
+    out << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        << "22 21 0:40 / /nonexistent/quorbel-gone rw - tmpfs tmpfs rw\n";
+  }
+  source.BeginScan();
+  DiskSpace space{123, 45};
+  EXPECT_EQ(source.QueryExtended(kD, space), ExtendedQuery::kFailed);
+  EXPECT_EQ(space.total_bytes, 123u);
 }
 
 TEST_F(CopiedFixture, ReadsLongMountTablesWhole) {
