@@ -20,7 +20,7 @@
 namespace quorbel {
 namespace {
 
-using testing::HeapInUse;
+using testing::HeapGrowth;
 using testing::ScratchDir;
 
 constexpr int kWarmUpRounds = 100;
@@ -65,13 +65,8 @@ TEST_P(LongRunningWindowTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
     }
   };
 
-  for (int i = 0; i < kWarmUpRounds; ++i) round(i);
-  const long long before = HeapInUse();
-  for (int i = 0; i < kRounds; ++i) round(i);
-  const long long after = HeapInUse();
-
-  EXPECT_LT(after - before, kNoise) << "heap in use grew from " << before << " to " << after
-                                    << " bytes over " << kRounds << " rounds";
+  EXPECT_LT(HeapGrowth(kWarmUpRounds, kRounds, round), kNoise)
+      << "heap in use grew over " << kRounds << " rounds";
   EXPECT_EQ(view.errors, 0) << view.last_error;
   EXPECT_GE(view.lines().size(), 2u);
 }

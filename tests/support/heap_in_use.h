@@ -30,4 +30,14 @@ inline long long HeapInUse() {
 #endif
 }
 
+// Heap growth over `rounds` calls of round(i), measured after `warm_up`
+// calls have filled whatever caches the rounds touch.
+template <typename Round>
+long long HeapGrowth(int warm_up, int rounds, Round&& round) {
+  for (int i = 0; i < warm_up; ++i) round(i);
+  const long long before = HeapInUse();
+  for (int i = 0; i < rounds; ++i) round(i);
+  return HeapInUse() - before;
+}
+
 }  // namespace quorbel::testing

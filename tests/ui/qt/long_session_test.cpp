@@ -28,13 +28,8 @@ TEST_F(QtWindowTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
     QApplication::processEvents();
   };
 
-  for (int i = 0; i < kWarmUpRounds; ++i) round(i);
-  const long long before = HeapInUse();
-  for (int i = 0; i < kRounds; ++i) round(i);
-  const long long after = HeapInUse();
-
-  EXPECT_LT(after - before, kNoise) << "heap in use grew from " << before << " to " << after
-                                    << " bytes over " << kRounds << " rounds";
+  EXPECT_LT(HeapGrowth(kWarmUpRounds, kRounds, round), kNoise)
+      << "heap in use grew over " << kRounds << " rounds";
   EXPECT_TRUE(ReportLists(*controls().Memo1, 'C'));
   EXPECT_EQ(source.scans, 1 + kWarmUpRounds + kRounds);
 }
