@@ -38,10 +38,12 @@ ensure_packages() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
 }
 
-# configure_and_build PRESET: configure once, then build incrementally.
+# configure_and_build PRESET [TARGET...]: configure once, then build
+# incrementally (everything, or just the targets named).
 configure_and_build() {
   local preset=$1
+  shift
   (cd "$QUORBEL_ROOT" &&
     cmake --preset "$preset" >/dev/null &&
-    cmake --build --preset "$preset" -j "$(nproc)")
+    cmake --build --preset "$preset" -j "$(nproc)" ${1:+--target "$@"})
 }
