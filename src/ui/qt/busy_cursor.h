@@ -1,6 +1,6 @@
-// The hourglass for the length of a scan. Begin and End come in pairs from
-// the window logic; this keeps a count so that an unmatched End, or a scan
-// left by an exception, never leaves the application's cursor stack wrong.
+// The hourglass for the length of a scan. The window logic pairs Begin and
+// End itself, even when a scan throws; the count only keeps an unmatched End
+// from popping a cursor somebody else pushed.
 #pragma once
 
 namespace quorbel::qt {
@@ -14,23 +14,6 @@ class BusyCursor {
 
   void Begin();
   void End();
-  int depth() const { return depth_; }
-
-  // Restores the depth it found when it goes out of scope, so a handler that
-  // throws between Begin and End still gets its cursor back.
-  class Scope {
-   public:
-    explicit Scope(BusyCursor& cursor) : cursor_(cursor), depth_(cursor.depth()) {}
-    ~Scope() {
-      while (cursor_.depth() > depth_) cursor_.End();
-    }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    BusyCursor& cursor_;
-    int depth_;
-  };
 
  private:
   int depth_ = 0;

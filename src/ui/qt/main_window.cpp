@@ -68,22 +68,16 @@ void MainWindow::Start() {
 }
 
 // Every way in from the window system ends here: an error abandons the
-// handler and goes to the error box, and a scan it left half-done still
-// gets its cursor back before the box appears.
+// handler and goes to the error box. A scan it left half-done has already
+// given its cursor back, as the window logic ends the busy state on every
+// path.
 template <typename Handler>
 void MainWindow::Dispatch(Handler&& handler) {
-  std::string failure;
-  bool failed = false;
-  {
-    BusyCursor::Scope busy(busy_);
-    try {
-      handler();
-    } catch (const std::exception& error) {
-      failure = ErrorBoxText(error.what());
-      failed = true;
-    }
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ShowError(ErrorBoxText(error.what()));
   }
-  if (failed) ShowError(failure);
 }
 
 void MainWindow::FontSize1Click() {
