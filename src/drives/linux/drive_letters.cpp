@@ -6,8 +6,9 @@
 //           order; then every removable or optical disk with nothing mounted
 //           from it (an empty DVD drive, a card reader without a card, an
 //           unmounted USB stick). What does not fit up to Z: is not listed.
-// A mount gets no letter when it is a system mount (IsSystemMount), shows
-// only part of a filesystem (IsWholeFilesystemMount), is covered by another
+// A mount gets no letter when it is a system mount (IsSystemMount), belongs
+// to a container runtime (IsContainerRuntimeMount), shows only part of a
+// filesystem (IsWholeFilesystemMount), is covered by another
 // mount stacked on the same mount point, or belongs to a filesystem that
 // already has a letter (same major:minor: bind mounts, the same device
 // mounted twice, further btrfs subvolumes of one filesystem).
@@ -38,8 +39,9 @@ struct Mount {
   const MountEntry* entry = nullptr;
   std::optional<BlockDevice> device;
   bool covered = false;  // another mount sits on top of it at the same point
-  // May it have a letter of its own (not a system mount, not a partial bind,
-  // not covered)? Whether its filesystem already has one is checked apart.
+  // May it have a letter of its own (not a system mount, not a container
+  // runtime's, not a partial bind, not covered)? Whether its filesystem
+  // already has one is checked apart.
   bool eligible = false;
 };
 
@@ -63,8 +65,11 @@ std::vector<Mount> Survey(const std::vector<MountEntry>& entries,
     mount.covered =
         stacked != points_stacked_on.end() && stacked->second.count(entry.mount_point) > 0;
     const bool system = linux_drives::IsSystemMount(entry);
+    // A runtime's mount still stands on its device: a removable disk that
+    // only a pod has mounted is in use, not an empty drive.
     if (!system) mount.device = sys.ForMount(entry);
-    mount.eligible = !system && !mount.covered && linux_drives::IsWholeFilesystemMount(entry);
+    mount.eligible = !system && !mount.covered && !linux_drives::IsContainerRuntimeMount(entry) &&
+                     linux_drives::IsWholeFilesystemMount(entry);
     mounts.push_back(std::move(mount));
   }
   return mounts;

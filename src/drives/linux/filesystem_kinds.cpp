@@ -19,6 +19,36 @@ constexpr std::string_view kPseudoTypes[] = {
     "fuse.lxcfs",
 };
 
+// Where container runtimes mount their containers' filesystems: one overlay
+// per running container, a tmpfs per container for its /dev/shm, a tmpfs per
+// secret and projected volume of every Kubernetes pod, the pods' persistent
+// volumes, LXD's storage pools, nsfs files for network namespaces. A busy
+// host has hundreds of them, and each would take a letter from the disks
+// and shares a user means. The runtime owns everything inside these
+// directories; a filesystem mounted on one of them itself is the disk an
+// administrator gave the runtime, and keeps its letter.
+constexpr std::string_view kContainerRuntimeDirs[] = {
+    "/var/lib/docker",      // Docker
+    "/var/lib/containers",  // Podman, CRI-O, Buildah
+    "/var/lib/containerd",  // containerd
+    "/var/lib/kubelet",     // Kubernetes: pods' volumes, secrets, CSI mounts
+    "/var/lib/rancher",     // k3s, RKE2
+    "/var/lib/lxc",         // LXC
+    "/var/lib/lxd",         // LXD from a package
+    "/var/lib/incus",       // Incus
+    "/var/snap/lxd",        // LXD from the snap
+    "/var/snap/microk8s",   // MicroK8s
+    "/run/containerd",      // containerd's task roots (overlays, devmapper snapshots)
+    "/run/docker",          // Docker's network namespaces and plugins
+    "/run/netns",           // named network namespaces (ip netns, CNI)
+    "/run/k3s",             // k3s's containerd
+};
+
+// Overlay filesystems are how runtimes build a container's root from its
+// image layers; anywhere but at "/" one is a container's root seen from the
+// host, or a merged view of directories that live on filesystems of their own.
+constexpr std::string_view kOverlayTypes[] = {"overlay", "overlayfs", "fuse.fuse-overlayfs"};
+
 // Filesystems whose data lives on another machine (or, for 9p, virtiofs and
 // the hypervisors' shared folders, on the host of a virtual machine).
 constexpr std::string_view kNetworkTypes[] = {
@@ -136,6 +166,14 @@ bool IsSystemMount(const MountEntry& mount) {
        mount.fs_type == "fuse.snapfuse") &&
       IsAtOrUnder(mount.mount_point, "/snap")) {
     return true;
+  }
+  return false;
+}
+
+bool IsContainerRuntimeMount(const MountEntry& mount) {
+  if (Contains(kOverlayTypes, mount.fs_type)) return mount.mount_point != "/";
+  for (std::string_view dir : kContainerRuntimeDirs) {
+    if (mount.mount_point != dir && IsAtOrUnder(mount.mount_point, dir)) return true;
   }
   return false;
 }

@@ -32,6 +32,13 @@ bool IsAtOrUnder(std::string_view path, std::string_view dir);
 // read-only squashfs images of snaps under /snap.
 bool IsSystemMount(const MountEntry& mount);
 
+// Mounts that a container runtime made for its containers: anything mounted
+// inside the state directories of Docker, Podman, containerd, Kubernetes, LXC
+// or LXD, and every overlay filesystem not mounted at "/". A filesystem
+// mounted on a state directory itself ("/var/lib/docker" on a disk of its
+// own) is not one of them, nor is a container's own overlay root.
+bool IsContainerRuntimeMount(const MountEntry& mount);
+
 // Does this mount show a whole filesystem rather than a bind of a part of one?
 // The mountinfo root field is "/" for a whole filesystem; anything else is a
 // bind mount of a subdirectory (Docker's /etc/hosts, /etc/resolv.conf and

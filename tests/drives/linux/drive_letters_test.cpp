@@ -12,6 +12,7 @@ namespace {
 
 using linux_test::ExpectLetters;
 using linux_test::FixtureLetters;
+using linux_test::FixtureNames;
 using linux_test::FixtureRoot;
 using linux_test::ReadFile;
 
@@ -40,6 +41,50 @@ TEST(DriveLetters, ContainerWithOverlayRoot) {
                                                  {'C', kDriveFixed, "/"},
                                                  {'D', kDriveRamDisk, "/tmp"},
                                              });
+}
+
+TEST(DriveLetters, DockerHostKeepsLettersForDisksAndShares) {
+  // Ten running containers: an overlay and a shm tmpfs each below
+  // /var/lib/docker, a network namespace below /run/docker, and a named
+  // volume on an NFS server below /var/lib/docker/volumes. None gets a
+  // letter, so the USB stick and the NFS share mounted after them do.
+  // /var/lib/docker itself is Docker's own disk and keeps its letter.
+  ExpectLetters(FixtureLetters("docker_host"), {
+                                                   {'C', kDriveFixed, "/"},
+                                                   {'D', kDriveFixed, "/var/lib/docker"},
+                                                   {'E', kDriveFixed, "/srv/data"},
+                                                   {'F', kDriveRemovable, "/media/admin/BACKUP"},
+                                                   {'G', kDriveRemote, "/mnt/nas"},
+                                               });
+}
+
+TEST(DriveLetters, KubernetesNodeHidesThePods) {
+  // containerd's overlays and sandbox shm below /run/containerd, the pods'
+  // network namespaces, token, secret and emptyDir tmpfs volumes, an NFS
+  // volume and a persistent volume on an attached disk below
+  // /var/lib/kubelet: none gets a letter. The attached disk is in use, so it
+  // is not listed as an empty drive either.
+  ExpectLetters(FixtureLetters("kubernetes_node"), {
+                                                       {'C', kDriveFixed, "/"},
+                                                       {'D', kDriveFixed, "/boot/efi"},
+                                                       {'E', kDriveFixed, "/mnt/logs"},
+                                                   });
+}
+
+TEST(DriveLetters, ContainerKeepsItsRootAndWholeVolumes) {
+  // Seen from inside: the overlay root is C:. /data (a whole disk of the
+  // host), the NFS volume /shared and the tmpfs volume /cache are
+  // filesystems of their own and keep their letters, typed as what they are.
+  // /src and the postgres volume are folders of the host disk, /etc/hosts,
+  // /etc/hostname and /etc/resolv.conf are file binds: no letters. Docker
+  // running inside keeps its state on a volume at /var/lib/docker; its
+  // container's overlay and shm below it get no letters.
+  ExpectLetters(FixtureLetters("container_volumes"), {
+                                                         {'C', kDriveFixed, "/"},
+                                                         {'D', kDriveFixed, "/data"},
+                                                         {'E', kDriveRemote, "/shared"},
+                                                         {'F', kDriveRamDisk, "/cache"},
+                                                     });
 }
 
 TEST(DriveLetters, BindMounts) {
@@ -100,7 +145,7 @@ TEST(DriveLetters, Floppies) {
 TEST(DriveLetters, FilesystemKinds) {
   // The unlocked LUKS stick sdc is held by dm-1 and gets no letter; the
   // plain unmounted stick sdd does. The eMMC boot area, loop, zram and dm
-  // devices never do on their own.
+  // devices never do on their own, nor does the overlay at /mnt/ov.
   ExpectLetters(FixtureLetters("fs_kinds"), {
                                                 {'C', kDriveFixed, "/"},
                                                 {'D', kDriveFixed, "/boot"},
@@ -110,21 +155,19 @@ TEST(DriveLetters, FilesystemKinds) {
                                                 {'H', kDriveRemote, "/mnt/cloud"},
                                                 {'I', kDriveRemovable, "/media/u/NTFS"},
                                                 {'J', kDriveUnknown, "/mnt/mystery"},
-                                                {'K', kDriveFixed, "/mnt/ov"},
-                                                {'L', kDriveFixed, "/tank/data"},
-                                                {'M', kDriveCdrom, "/mnt/iso"},
-                                                {'N', kDriveRamDisk, "/var/tmp"},
-                                                {'O', kDriveRemovable, "/media/u/SD"},
-                                                {'P', kDriveCdrom, "/media/u/DVD"},
-                                                {'Q', kDriveRemote, "/mnt/c"},
-                                                {'R', kDriveRamDisk, "/mnt/ram"},
-                                                {'S', kDriveRemovable, ""},
+                                                {'K', kDriveFixed, "/tank/data"},
+                                                {'L', kDriveCdrom, "/mnt/iso"},
+                                                {'M', kDriveRamDisk, "/var/tmp"},
+                                                {'N', kDriveRemovable, "/media/u/SD"},
+                                                {'O', kDriveCdrom, "/media/u/DVD"},
+                                                {'P', kDriveRemote, "/mnt/c"},
+                                                {'Q', kDriveRamDisk, "/mnt/ram"},
+                                                {'R', kDriveRemovable, ""},
                                             });
 }
 
 TEST(DriveLetters, SameTableSameLetters) {
-  for (const char* name : {"laptop", "container", "bind_mounts", "escaped_paths",
-                           "many_filesystems", "floppies", "fs_kinds", "unreachable"}) {
+  for (const std::string& name : FixtureNames()) {
     SCOPED_TRACE(name);
     const auto first = FixtureLetters(name);
     const auto second = FixtureLetters(name);
@@ -188,8 +231,9 @@ TEST(DriveLetters, StackedRootTakesTheUppermost) {
 
 TEST(DriveLetters, RootFromTheMountTableOfTheFixture) {
   // A sanity check of the fixture files themselves: each names a root.
-  for (const char* name : {"laptop", "container", "bind_mounts", "escaped_paths",
-                           "many_filesystems", "floppies", "fs_kinds", "unreachable"}) {
+  const auto names = FixtureNames();
+  EXPECT_GE(names.size(), 11u);
+  for (const std::string& name : names) {
     EXPECT_FALSE(ReadFile(FixtureRoot(name) + "/proc/self/mountinfo").empty()) << name;
     EXPECT_EQ(FixtureLetters(name)[2].mount_point, "/") << name;
   }

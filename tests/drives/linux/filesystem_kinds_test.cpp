@@ -64,6 +64,63 @@ TEST(IsSystemMount, HidesSnapImagesOnly) {
   EXPECT_FALSE(IsSystemMount(Mount("ext4", "/snap")));
 }
 
+struct RuntimeCase {
+  const char* fs_type;
+  const char* mount_point;
+  bool runtime;
+};
+
+TEST(IsContainerRuntimeMount, InsideStateDirectoriesAndOverlaysOffRoot) {
+  const RuntimeCase cases[] = {
+      // What runtimes mount for their containers.
+      {"overlay", "/var/lib/docker/overlay2/4fbec69b/merged", true},
+      {"tmpfs", "/var/lib/docker/containers/0386036/mounts/shm", true},
+      {"nfs4", "/var/lib/docker/volumes/media/_data", true},
+      {"overlay", "/var/lib/docker/rootfs/overlayfs/4fbec69b", true},
+      {"overlay", "/var/lib/containers/storage/overlay/77ea7eee/merged", true},
+      {"fuse.fuse-overlayfs", "/var/lib/containers/storage/overlay/77ea7eee/merged", true},
+      {"ext4", "/var/lib/containerd/io.containerd.snapshotter.v1.devmapper/mnt/1", true},
+      {"overlay", "/run/containerd/io.containerd.runtime.v2.task/k8s.io/fdc35c34/rootfs", true},
+      {"xfs", "/run/containerd/io.containerd.runtime.v2.task/k8s.io/fdc35c34/rootfs", true},
+      {"tmpfs", "/var/lib/kubelet/pods/41fd1cf2/volumes/kubernetes.io~projected/kube-api-access-9",
+       true},
+      {"tmpfs", "/var/lib/kubelet/pods/41fd1cf2/volumes/kubernetes.io~secret/tls-certs", true},
+      {"ext4", "/var/lib/kubelet/plugins/kubernetes.io/csi/ebs.csi.aws.com/0717/globalmount", true},
+      {"ext4", "/var/lib/rancher/k3s/agent/containerd/io.containerd.snapshotter.v1.x/1", true},
+      {"overlay", "/run/k3s/containerd/io.containerd.runtime.v2.task/k8s.io/5e86/rootfs", true},
+      {"nsfs", "/run/netns/cni-554707b4", true},
+      {"nsfs", "/run/docker/netns/ea2f37f0b7ef", true},
+      {"ext4", "/var/lib/lxc/web/rootfs", true},
+      {"btrfs", "/var/lib/lxd/storage-pools/default", true},
+      {"zfs", "/var/snap/lxd/common/lxd/storage-pools/default/containers/web", true},
+      {"tmpfs", "/var/snap/lxd/common/ns", true},
+      {"btrfs", "/var/lib/incus/storage-pools/default", true},
+      {"tmpfs", "/var/snap/microk8s/common/var/lib/kubelet/pods/1/volumes/x", true},
+      // Overlays anywhere but at the root.
+      {"overlay", "/mnt/ov", true},
+      {"overlayfs", "/srv/merged", true},
+      // A container's own root, and disks given to a runtime as a whole.
+      {"overlay", "/", false},
+      {"fuse.fuse-overlayfs", "/", false},
+      {"xfs", "/var/lib/docker", false},
+      {"ext4", "/var/lib/containers", false},
+      {"ext4", "/var/lib/kubelet", false},
+      {"zfs", "/var/lib/lxc", false},
+      // Near misses: the same words, but not the state directories.
+      {"ext4", "/var/lib/dockerdata", false},
+      {"ext4", "/var/lib/kubelet-logs", false},
+      {"ext4", "/srv/docker/volumes", false},
+      {"ext4", "/home/u/var/lib/docker/x", false},
+      {"tmpfs", "/var/lib/lxcfs", false},
+      {"ext4", "/", false},
+      {"aufs", "/mnt/union", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsContainerRuntimeMount(Mount(c.fs_type, c.mount_point)), c.runtime)
+        << c.fs_type << " at " << c.mount_point;
+  }
+}
+
 TEST(IsWholeFilesystemMount, RootFieldDecides) {
   EXPECT_TRUE(IsWholeFilesystemMount(Mount("ext4", "/data")));
   EXPECT_FALSE(

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +49,16 @@ inline void ExpectLetters(const LinuxDriveLetters& letters,
     EXPECT_EQ(letters[index].type, expected[index].type);
     EXPECT_EQ(letters[index].mount_point, expected[index].mount_point);
   }
+}
+
+// Every fixture case: the directories beside make_sysfs.sh, sorted.
+inline std::vector<std::string> FixtureNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(QUORBEL_LINUX_FIXTURES)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // The letters of one fixture case, as AssignDriveLetters gives them.
