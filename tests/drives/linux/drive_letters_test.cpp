@@ -222,6 +222,21 @@ TEST(DriveLetters, FirstMountOfAFilesystemTakesTheLetter) {
                 });
 }
 
+TEST(DriveLetters, ADiskMountedOnlyForAPodIsInUse) {
+  const std::string sys = FixtureRoot("laptop") + "/sys";
+  // The USB stick sdb is a pod's volume: no letter for the mount, and not
+  // an empty drive either.
+  ExpectLetters(AssignDriveLetters("29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                                   "31 29 8:17 / /var/lib/kubelet/pods/1/volumes/kubernetes.io~csi/"
+                                   "pvc-1/mount rw - vfat /dev/sdb1 rw\n",
+                                   sys),
+                {
+                    {'C', kDriveFixed, "/"},
+                    {'D', kDriveRemovable, ""},  // sdc
+                    {'E', kDriveCdrom, ""},      // sr0
+                });
+}
+
 TEST(DriveLetters, StackedRootTakesTheUppermost) {
   ExpectLetters(AssignDriveLetters("1 0 0:1 / / rw - rootfs rootfs rw\n"
                                    "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n",
