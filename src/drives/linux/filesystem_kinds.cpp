@@ -24,9 +24,8 @@ constexpr std::string_view kPseudoTypes[] = {
 // secret and projected volume of every Kubernetes pod, the pods' persistent
 // volumes, LXD's storage pools, nsfs files for network namespaces. A busy
 // host has hundreds of them, and each would take a letter from the disks
-// and shares a user means. The runtime owns everything inside these
-// directories; a filesystem mounted on one of them itself is the disk an
-// administrator gave the runtime, and keeps its letter.
+// and shares a user means. The runtime owns these directories and
+// everything mounted at or below them.
 constexpr std::string_view kContainerRuntimeDirs[] = {
     "/var/lib/docker",      // Docker
     "/var/lib/containers",  // Podman, CRI-O, Buildah
@@ -173,7 +172,7 @@ bool IsSystemMount(const MountEntry& mount) {
 bool IsContainerRuntimeMount(const MountEntry& mount) {
   if (Contains(kOverlayTypes, mount.fs_type)) return mount.mount_point != "/";
   for (std::string_view dir : kContainerRuntimeDirs) {
-    if (mount.mount_point != dir && IsAtOrUnder(mount.mount_point, dir)) return true;
+    if (IsAtOrUnder(mount.mount_point, dir)) return true;
   }
   return false;
 }

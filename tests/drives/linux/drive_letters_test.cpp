@@ -48,13 +48,12 @@ TEST(DriveLetters, DockerHostKeepsLettersForDisksAndShares) {
   // /var/lib/docker, a network namespace below /run/docker, and a named
   // volume on an NFS server below /var/lib/docker/volumes. None gets a
   // letter, so the USB stick and the NFS share mounted after them do.
-  // /var/lib/docker itself is Docker's own disk and keeps its letter.
+  // Docker's own disk at /var/lib/docker belongs to the runtime too.
   ExpectLetters(FixtureLetters("docker_host"), {
                                                    {'C', kDriveFixed, "/"},
-                                                   {'D', kDriveFixed, "/var/lib/docker"},
-                                                   {'E', kDriveFixed, "/srv/data"},
-                                                   {'F', kDriveRemovable, "/media/admin/BACKUP"},
-                                                   {'G', kDriveRemote, "/mnt/nas"},
+                                                   {'D', kDriveFixed, "/srv/data"},
+                                                   {'E', kDriveRemovable, "/media/admin/BACKUP"},
+                                                   {'F', kDriveRemote, "/mnt/nas"},
                                                });
 }
 

@@ -99,13 +99,14 @@ TEST(IsContainerRuntimeMount, InsideStateDirectoriesAndOverlaysOffRoot) {
       // Overlays anywhere but at the root.
       {"overlay", "/mnt/ov", true},
       {"overlayfs", "/srv/merged", true},
-      // A container's own root, and disks given to a runtime as a whole.
+      // A state directory itself, even when a disk of its own.
+      {"xfs", "/var/lib/docker", true},
+      {"ext4", "/var/lib/containers", true},
+      {"ext4", "/var/lib/kubelet", true},
+      {"zfs", "/var/lib/lxc", true},
+      // A container's own root.
       {"overlay", "/", false},
       {"fuse.fuse-overlayfs", "/", false},
-      {"xfs", "/var/lib/docker", false},
-      {"ext4", "/var/lib/containers", false},
-      {"ext4", "/var/lib/kubelet", false},
-      {"zfs", "/var/lib/lxc", false},
       // Near misses: the same words, but not the state directories.
       {"ext4", "/var/lib/dockerdata", false},
       {"ext4", "/var/lib/kubelet-logs", false},
