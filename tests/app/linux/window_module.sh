@@ -105,6 +105,11 @@ for case in "${cases[@]}"; do
   fi
 done
 
+# Without a display the module is never opened: a broken one goes unnoticed.
+run "$work/foreign" -- x
+[ "$status" -eq 0 ] || fail "no-display run beside a broken module exited $status"
+[ -s "$work/err" ] && fail "no-display run opened the module: $(cat "$work/err")"
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
   exit 1
