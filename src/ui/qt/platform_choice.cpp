@@ -49,7 +49,13 @@ std::string Reason(std::string_view platform, PlatformState state,
                    : "Qt's support for " + std::string(NameOf(platform)) +
                          " is missing (Debian package libqt6gui6)";
   }
-  if (wayland) return "cannot open Wayland display " + WaylandDisplayName(environment);
+  if (wayland) {
+    const std::string name = WaylandDisplayName(environment);
+    // libwayland finds a relative name only in the runtime directory.
+    const bool unplaced = name.front() != '/' && environment.runtime_dir.empty();
+    return "cannot open Wayland display " + name +
+           (unplaced ? " (XDG_RUNTIME_DIR is not set)" : "");
+  }
   if (NameOf(platform) == "xcb") {
     return environment.x_display.empty() ? "DISPLAY is not set"
                                          : "cannot open display " + environment.x_display;

@@ -18,9 +18,10 @@ struct Environment {
   const char* session_desktop = "";
   const char* x = "";
   const char* wayland = "";
+  const char* runtime = "/run/user/1000";
 
   DisplayEnvironment Make() const {
-    return {qpa, session, desktop, session_desktop, x, wayland, "/run/user/1000"};
+    return {qpa, session, desktop, session_desktop, x, wayland, runtime};
   }
 };
 
@@ -143,6 +144,18 @@ TEST(ChoosePlatform, TakesTheFirstDisplayThatAnswersAndNamesEveryOneThatDidNot) 
        "",
        "cannot open display :77",
        {"xcb"}},
+      {"no runtime directory to find a Wayland socket in",
+       {.wayland = "wayland-0", .runtime = ""},
+       {{"xcb", kDown}, {"wayland", kDown}},
+       "",
+       "cannot open Wayland display wayland-0 (XDG_RUNTIME_DIR is not set)",
+       {"xcb", "wayland"}},
+      {"an absolute Wayland socket needs no runtime directory",
+       {.wayland = "/srv/wayland.sock", .runtime = ""},
+       {{"xcb", kDown}, {"wayland", kDown}},
+       "",
+       "cannot open Wayland display /srv/wayland.sock",
+       {"xcb", "wayland"}},
       {"offscreen needs no display",
        {.qpa = "offscreen", .x = ":77"},
        {},
