@@ -4,19 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#ifdef QUORBEL_FLOOR_WITH_QT
-#include <QApplication>
-#include <QScreen>
-#endif
-
 int main(int argc, char** argv) {
   // Never true; the compiler cannot know that, so the references stay.
-  if (argc > 1'000'000) {
-#ifdef QUORBEL_FLOOR_WITH_QT
-    QApplication application(argc, argv);
-    if (QGuiApplication::primaryScreen() == nullptr) return qVersion()[0];
-#endif
-    throw std::runtime_error(std::string(argv[0]));
-  }
+  if (argc > 1'000'000) throw std::runtime_error(std::string(argv[0]));
   return 0;
 }

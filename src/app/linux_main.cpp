@@ -1,17 +1,19 @@
 // The Linux program: the window when there is a display, otherwise the
-// unattended run alone, without ever starting the toolkit (cron has no
-// display).
+// unattended run alone. The program links no window toolkit; the window is
+// a module opened only when a display is named, so the unattended run works
+// where Qt is not installed and never starts it without a display (cron).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "app/command_line.h"
+#include "app/linux/window_module_loader.h"
 #include "drives/linux/linux_drive_source.h"
 #include "settings/errors.h"
 #include "settings/program_files.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
-#include "ui/qt/qt_window.h"
 
 namespace {
 
@@ -38,8 +40,24 @@ int main(int argc, char** argv) {
   }
   try {
     const ProgramFiles files = LocateProgramFiles();
+    if (display) {
+      // Why there is no window, when there is none.
+      std::string problem;
+      WindowModuleLoad load = LoadWindowModule(WindowModulePaths(ProgramDirectory()));
+      if (load.module) {
+        const int status = load.module.Run(argv[0], argument_count, files, problem);
+        if (status != kWindowNoDisplay) return status;
+      } else {
+        problem = load.problem;
+      }
+      if (argument_count == 0) {
+        std::fprintf(stderr, "quorbel: %s\n", problem.c_str());
+        return 2;
+      }
+      // A scheduled run with a stale DISPLAY still writes its log.
+      std::fprintf(stderr, "quorbel: %s; writing QUORBEL.LOG without a window\n", problem.c_str());
+    }
     LinuxDriveSource source;
-    if (display) return RunQtWindow(argc, argv, argument_count, files, source);
     HeadlessView view;
     TForm1 form(view, source, files, argument_count);
     return RunHeadless(form, view);

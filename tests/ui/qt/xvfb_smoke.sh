@@ -95,9 +95,11 @@ if [ "$wm_ready" -eq 0 ]; then
   exit 77
 fi
 
-# The program writes beside itself: run a copy in a directory of its own.
+# The program writes beside itself: run a copy in a directory of its own,
+# with the window module it opens, which is built beside it.
 mkdir "$work/app"
 cp "$program" "$work/app/quorbel"
+cp "$(dirname "$program")/quorbel-window.so" "$work/app/quorbel-window.so"
 cd "$work/app" || exit 1
 
 # Waits up to 20 s for the program to end; its exit status, or 124 after
