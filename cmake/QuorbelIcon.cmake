@@ -3,12 +3,12 @@
 # build the sources on their own, so it finds the drawing from here.
 include_guard(GLOBAL)
 
-set(QUORBEL_ICON_SVG ${CMAKE_CURRENT_LIST_DIR}/../packaging/icon/quorbel.svg)
 find_program(QUORBEL_RSVG_CONVERT rsvg-convert REQUIRED)
 
 # quorbel_icon_pngs(OUT_VAR DIR SIZE...): PNGs at DIR/hicolor/NxN/apps/quorbel.png,
 # the icon theme's own layout, so that DIR/hicolor installs as it is.
 function(quorbel_icon_pngs out_var dir)
+  set(svg ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../packaging/icon/quorbel.svg)
   set(pngs "")
   foreach(size IN LISTS ARGN)
     set(png ${dir}/hicolor/${size}x${size}/apps/quorbel.png)
@@ -16,8 +16,8 @@ function(quorbel_icon_pngs out_var dir)
       OUTPUT ${png}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/hicolor/${size}x${size}/apps
       COMMAND ${QUORBEL_RSVG_CONVERT} --width=${size} --height=${size} --output=${png}
-              ${QUORBEL_ICON_SVG}
-      DEPENDS ${QUORBEL_ICON_SVG}
+              ${svg}
+      DEPENDS ${svg}
       COMMENT "Rendering the icon at ${size} px"
       VERBATIM)
     list(APPEND pngs ${png})
