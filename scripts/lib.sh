@@ -17,7 +17,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 librsvg2-bin icoutils 
 CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time)
 # Packages for making the Debian package and the Windows zip, and checking them.
 PACKAGE_PACKAGES=(g++-mingw-w64-i686 icoutils dpkg-dev zip unzip lintian desktop-file-utils
-  appstream man-db binutils)
+  appstream man-db binutils file)
 
 missing_packages() {
   local pkg

@@ -219,8 +219,9 @@ else
     [ -s "$file" ] || continue
     lines=$(tr -cd '\n' <"$file" | wc -c)
     crlf=$(grep -c $'\r$' "$file")
-    [ "$lines" -gt 0 ] && [ "$crlf" -eq "$lines" ] ||
+    if [ "$lines" -eq 0 ] || [ "$crlf" -ne "$lines" ]; then
       fail "$text: $crlf of $lines lines end with CR LF"
+    fi
     [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" = '\n' ] || fail "$text: last line unended"
   done
   for word in QUORBEL.INI QUORBEL.LOG 'Task Scheduler' 'quorbel.exe x'; do
