@@ -9,12 +9,15 @@ as_root() {
 
 # Packages for the Linux program and its tests.
 LINUX_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
-  libxcb1-dev xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core openbox xdotool)
+  libxcb1-dev librsvg2-bin xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core openbox xdotool)
 # Packages for the Windows programs and running them under Wine.
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 xvfb
-  fonts-wine fonts-ipafont-gothic imagemagick)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 librsvg2-bin icoutils wine wine64
+  wine32:i386 xvfb fonts-wine fonts-ipafont-gothic imagemagick)
 # Packages for the sanitizer and fuzzing builds and the benchmarks.
 CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time)
+# Packages for making the Debian package and the Windows zip, and checking them.
+PACKAGE_PACKAGES=(g++-mingw-w64-i686 icoutils dpkg-dev zip unzip lintian desktop-file-utils
+  appstream man-db binutils file)
 
 missing_packages() {
   local pkg

@@ -15,6 +15,7 @@
 #include "ui/qt/error_box.h"
 #include "ui/qt/form_style.h"
 #include "ui/qt/outer_bounds.h"
+#include "ui/qt/program_icon.h"
 #include "ui/qt/report_font.h"
 #include "ui/qt/report_font_dialog.h"
 
@@ -32,6 +33,7 @@ MainWindow::MainWindow(DriveSource& source, ProgramFiles files, int argument_cou
                        ProfileOpener open_profile) {
   setObjectName(QStringLiteral("Form1"));
   setFont(FormQFont());
+  setWindowIcon(ProgramIcon());
   controls_ = BuildFormControls(*this);
   resize(kDesignClientWidth, kDesignClientHeight);
   setMinimumWidth(kMinimumWidth);
