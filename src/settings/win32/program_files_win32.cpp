@@ -40,6 +40,20 @@ void RemoveFile(const std::string& ansi_path) {
   DeleteFileA(ansi_path.c_str());
 }
 
+// Whether a file already at the path may not be written: read-only, a
+// directory, or held by another program. Creating the file anew would fail
+// there, while renaming another over it need not; a read-only file is how a
+// user freezes it.
+bool ExistingFileRefusesWrites(const std::string& ansi_path) {
+  const DWORD attributes = GetFileAttributesA(ansi_path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;  // not there yet
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return true;
+  const FileHandle probe(CreateFileA(ansi_path.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !probe.valid();
+}
+
 }  // namespace
 
 ProgramFiles LocateProgramFiles() {
@@ -51,6 +65,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
   const std::string target = Utf8ToAnsi(path);
   std::string directory = Utf8ToAnsi(DirectoryOf(path));
   if (directory.empty()) directory = ".";
+  if (ExistingFileRefusesWrites(target)) return ReplaceResult::kCannotCreate;
 
   std::array<char, MAX_PATH> temp_name{};
   if (GetTempFileNameA(directory.c_str(), "qrb", 0, temp_name.data()) == 0) {
