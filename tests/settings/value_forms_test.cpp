@@ -132,6 +132,7 @@ class StoredFormsTest : public ::testing::Test {
            ("quorbel-forms-" + std::to_string(std::random_device{}()) + "-" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
+    ini_ = dir_ / "QUORBEL.INI";
   }
   ~StoredFormsTest() override {
     std::error_code ignored;
@@ -149,7 +150,7 @@ class StoredFormsTest : public ::testing::Test {
   std::unique_ptr<Profile> Open() const { return OpenProfile(ini_.string()); }
 
   fs::path dir_;
-  fs::path ini_ = dir_ / "QUORBEL.INI";
+  fs::path ini_;
 };
 
 TEST_F(StoredFormsTest, ValuesReadAsTheWindowsProfileGivesThem) {

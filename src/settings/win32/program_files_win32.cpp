@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "settings/win32/ansi_text.h"
 #include "settings/win32/file_handle.h"
+#include "settings/win32/refused_writes.h"
 
 namespace quorbel {
 namespace {
@@ -38,20 +39,6 @@ std::string DirectoryOf(const std::string& utf8_path) {
 
 void RemoveFile(const std::string& ansi_path) {
   DeleteFileA(ansi_path.c_str());
-}
-
-// Whether a file already at the path may not be written: read-only, a
-// directory, or held by another program. Creating the file anew would fail
-// there, while renaming another over it need not; a read-only file is how a
-// user freezes it.
-bool ExistingFileRefusesWrites(const std::string& ansi_path) {
-  const DWORD attributes = GetFileAttributesA(ansi_path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return false;  // not there yet
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return true;
-  const FileHandle probe(CreateFileA(ansi_path.c_str(), GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return !probe.valid();
 }
 
 }  // namespace

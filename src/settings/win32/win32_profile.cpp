@@ -6,6 +6,7 @@
 
 #include "settings/profile.h"
 #include "settings/win32/ansi_text.h"
+#include "settings/win32/refused_writes.h"
 
 namespace quorbel {
 namespace {
@@ -43,6 +44,9 @@ class Win32Profile : public Profile {
   }
 
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
+    // Windows' own calls refuse a read-only file; not every implementation
+    // of them does.
+    if (ExistingFileRefusesWrites(ansi_path_)) return false;
     for (const ProfileEntry& entry : entries) {
       const std::string section = Utf8ToAnsi(entry.section);
       const std::string key = Utf8ToAnsi(entry.key);
