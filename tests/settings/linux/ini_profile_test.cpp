@@ -320,7 +320,7 @@ TEST_P(KindTest, LinksInALoopAreNeitherFollowedNorReplaced) {
   EXPECT_FALSE(WriteThrough(GetParam(), path_, "Marker"));
   EXPECT_TRUE(fs::is_symlink(path_));
   EXPECT_EQ(fs::read_symlink(path_), "hop");
-  EXPECT_EQ(Listing(dir_).size(), std::string("QUORBEL.INI hop ").size());
+  EXPECT_EQ(Listing(dir_), "QUORBEL.INI hop ") << "a temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, KindTest, ::testing::Values(Kind::kSettings, Kind::kLog),
