@@ -64,7 +64,7 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 // The name a write to path lands on: the end of its chain of symbolic links,
-// which need not exist yet. A link to a shared file or another tool's log
+// which need not exist yet. A link to a shared file or another program's log
 // must go on pointing at the file that is updated, not be replaced by a
 // file of its own. Empty when the links go round in a loop.
 std::string FinalTarget(std::string path) {

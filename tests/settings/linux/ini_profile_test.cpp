@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Files, KindTest, ::testing::Values(Kind::kSettings, Kin
                            return info.param == Kind::kSettings ? "Settings" : "Log";
                          });
 
-// A log that another tool collects through a FIFO, or that goes to a device,
+// A log that another program collects through a FIFO, or that goes to a device,
 // gets the report written into it: such a thing cannot be replaced by a file.
 TEST_F(ProfileFileTest, LogIntoAFifoWithAReaderIsWrittenIntoIt) {
   ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
