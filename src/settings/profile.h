@@ -27,6 +27,10 @@ class Profile {
   virtual bool WriteEntries(const std::vector<ProfileEntry>& entries) = 0;
   // Full path of the file, for messages.
   virtual const std::string& Path() const = 0;
+  // The character that separates a number's fraction in this file, as the
+  // platform reads numbers: on Windows the user's locale's, fixed when the
+  // profile is opened; '.' elsewhere.
+  virtual char DecimalSeparator() const { return '.'; }
 };
 
 // The platform's profile on the file at path (which need not exist yet).

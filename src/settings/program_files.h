@@ -18,7 +18,11 @@ ProgramFiles LocateProgramFiles();
 enum class ReplaceResult { kOk, kCannotCreate, kWriteFailed };
 
 // Replaces the file's contents atomically: a temporary file beside it, then
-// a rename over it, so a failure leaves the old file as it was.
+// a rename over it, so a failure leaves the old file as it was. A file that
+// is there but may not be written (read-only, a directory) is left alone:
+// kCannotCreate, as creating it anew would fail. On Linux a symbolic link
+// is followed and the file it names replaced (created, when the link
+// dangles), and a FIFO or device at the end gets the bytes written into it.
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 }  // namespace quorbel

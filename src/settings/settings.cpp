@@ -12,7 +12,7 @@ constexpr char kFont[] = "Font";
 
 std::int32_t ReadNumber(Profile& profile, const char* section, const char* key,
                         std::int32_t fallback) {
-  return ParseNumber(profile.ReadString(section, key, ""), fallback);
+  return ParseNumber(profile.ReadString(section, key, ""), fallback, profile.DecimalSeparator());
 }
 
 bool ReadYesNo(Profile& profile, const char* key, bool fallback) {

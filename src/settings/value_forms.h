@@ -8,8 +8,10 @@
 namespace quorbel {
 
 // Floating-point text truncated toward zero (low 32 bits of the 64-bit
-// value); fallback when empty, malformed or out of range.
-std::int32_t ParseNumber(std::string_view text, std::int32_t fallback);
+// value), its fraction behind decimal_separator; fallback when empty,
+// malformed or too large. A value too small for a double truncates to 0.
+std::int32_t ParseNumber(std::string_view text, std::int32_t fallback,
+                         char decimal_separator = '.');
 // Decimal or 0x-hexadecimal integer, non-zero meaning yes; fallback otherwise.
 bool ParseYesNo(std::string_view text, bool fallback);
 

@@ -17,6 +17,10 @@ namespace quorbel {
 
 inline constexpr char kApplicationTitle[] = "Quorbel";
 inline constexpr char kVersionCaption[] = "Quorbel Ver.1.1.2";
+// The pop-up menu's two credit lines under the version, the same in every
+// window.
+inline constexpr char kCreditLine1[] = "Drive space at a glance";
+inline constexpr char kCreditLine2[] = "By the Quorbel developers";
 inline constexpr std::int32_t kMinimumWidth = 450;
 inline constexpr int kCloseTimerMs = 10;
 

@@ -3,6 +3,7 @@
 // window still comes up with its report, and nothing in the file is lost.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@ std::string InUnprivilegedChild(const std::function<std::string()>& what) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(channel[0]);
+    ::alarm(60);  // a run that hangs on the file must not outlive the test
     std::string result = "could not become nobody";
     if (::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0)) result = what();
     const bool sent =
@@ -77,8 +79,9 @@ std::string WindowRun(const ProgramFiles& files) {
 
 struct BlockedFileCase {
   const char* name;
-  // Puts something at the settings path that cannot be read or replaced.
-  std::function<void(const std::string& path)> block;
+  // Puts something at the settings path that cannot be read or replaced;
+  // false when this machine cannot make it.
+  std::function<bool(const std::string& path)> block;
 };
 
 class BlockedSettingsFileTest : public ::testing::TestWithParam<BlockedFileCase> {};
@@ -86,7 +89,7 @@ class BlockedSettingsFileTest : public ::testing::TestWithParam<BlockedFileCase>
 TEST_P(BlockedSettingsFileTest, WindowStillReportsAndTheFileIsLeftAsItWas) {
   ScratchDir dir;
   const ProgramFiles files{dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")};
-  GetParam().block(files.settings_path);
+  if (!GetParam().block(files.settings_path)) GTEST_SKIP() << "cannot make this file here";
   const auto listing = [&] {
     std::string names;
     for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
@@ -110,22 +113,49 @@ TEST_P(BlockedSettingsFileTest, WindowStillReportsAndTheFileIsLeftAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BlockedSettingsFileTest,
-    ::testing::Values(BlockedFileCase{"DirectoryWithContents",
-                                      [](const std::string& path) {
-                                        fs::create_directory(path);
-                                        fs::permissions(path, fs::perms::all);
-                                        WriteBytes(path + "/inside", "[Font]\r\nName=Inside\r\n");
-                                      }},
-                      BlockedFileCase{
-                          "FileNobodyMayRead",
-                          [](const std::string& path) {
-                            WriteBytes(path, "[Font]\r\nName=Private\r\n[Other]\r\nKey=1\r\n");
-                            // Root's file is out of nobody's reach; our own file
-                            // is out of our reach without any permission.
-                            fs::permissions(path, ::geteuid() == 0 ? fs::perms::owner_read |
-                                                                         fs::perms::owner_write
-                                                                   : fs::perms::none);
-                          }}),
+    ::testing::Values(
+        BlockedFileCase{"DirectoryWithContents",
+                        [](const std::string& path) {
+                          fs::create_directory(path);
+                          fs::permissions(path, fs::perms::all);
+                          WriteBytes(path + "/inside", "[Font]\r\nName=Inside\r\n");
+                          return true;
+                        }},
+        BlockedFileCase{"FileNobodyMayRead",
+                        [](const std::string& path) {
+                          WriteBytes(path, "[Font]\r\nName=Private\r\n[Other]\r\nKey=1\r\n");
+                          // Root's file is out of nobody's reach; our own file
+                          // is out of our reach without any permission.
+                          fs::permissions(path, ::geteuid() == 0
+                                                    ? fs::perms::owner_read | fs::perms::owner_write
+                                                    : fs::perms::none);
+                          return true;
+                        }},
+        // Read-only is how a user freezes the settings; the
+        // directory around it is open to all.
+        BlockedFileCase{"FileNobodyMayWrite",
+                        [](const std::string& path) {
+                          WriteBytes(path, "[Font]\r\nName=Frozen\r\n");
+                          fs::permissions(path, fs::perms::owner_read | fs::perms::group_read |
+                                                    fs::perms::others_read);
+                          return true;
+                        }},
+        // Opening a FIFO for reading waits for a writer.
+        BlockedFileCase{"Fifo",
+                        [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }},
+        // A device, the harmless null one: nothing to read, and
+        // nothing a file may take the place of.
+        BlockedFileCase{"NullDevice",
+                        [](const std::string& path) {
+                          return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+                        }},
+        BlockedFileCase{"FileTooLargeToRead",
+                        [](const std::string& path) {
+                          WriteBytes(path, "[Font]\r\nName=Huge\r\n");
+                          fs::resize_file(path, (std::uintmax_t{16} << 20) + 1);
+                          fs::permissions(path, fs::perms::all);
+                          return true;
+                        }}),
     [](const ::testing::TestParamInfo<BlockedFileCase>& info) { return info.param.name; });
 
 // Where two strings first differ, for files too large to print.

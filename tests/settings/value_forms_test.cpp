@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "settings/profile.h"
+#include "settings/settings.h"
+
 namespace quorbel {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(ParseNumber, ReadsFloatingTextTruncatedTowardZero) {
   constexpr std::int32_t kDefault = 77;
@@ -33,8 +44,16 @@ TEST(ParseNumber, ReadsFloatingTextTruncatedTowardZero) {
       {"1e", kDefault},
       {"-", kDefault},
       {"1 2", kDefault},
+      // Too small for a double: still a number, and it truncates to 0.
+      {"1e-400", 0},
+      {"-2.5e-400", 0},
+      {"0.00000000000000000000000000000000000000000000000000000000001e-300", 0},
+      {"1e-99999999999999999999", 0},
+      {"123456e-330", 0},
       // Too large for a double, or for 64 bits: the default, not an error.
       {"1e400", kDefault},
+      {"0.001e311", kDefault},
+      {"1e99999999999999999999", kDefault},
       {"1e19", kDefault},
       {"-1e19", kDefault},
       // Within 64 bits, only the low 32 bits count.
@@ -45,6 +64,34 @@ TEST(ParseNumber, ReadsFloatingTextTruncatedTowardZero) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseNumber(c.text, kDefault), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(ParseNumber, TakesTheFractionBehindTheGivenSeparator) {
+  constexpr std::int32_t kDefault = 450;
+  const struct {
+    const char* text;
+    char separator;
+    std::int32_t expected;
+  } cases[] = {
+      {"9,75", ',', 9},
+      {"600.9", ',', kDefault},
+      {"-4,9", ',', -4},
+      {" 1,5E2 ", ',', 150},
+      {",5", ',', 0},
+      {"5,", ',', 5},
+      {"1,5,5", ',', kDefault},
+      {"1e-400", ',', 0},
+      {"600", ',', 600},
+      {"9,75", '.', kDefault},
+      {"12.9", '.', 12},
+      {"3\xB7"
+       "5",
+       '\xB7', 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseNumber(c.text, kDefault, c.separator), c.expected)
+        << '"' << c.text << "\" with '" << c.separator << "'";
   }
 }
 
@@ -73,6 +120,88 @@ TEST(FormatValues, WritesPlainIntegersAndDigits) {
   EXPECT_EQ(FormatNumber(INT32_MIN), "-2147483648");
   EXPECT_EQ(FormatYesNo(true), "1");
   EXPECT_EQ(FormatYesNo(false), "0");
+}
+
+// A QUORBEL.INI as a hand or another editor left it, read through this
+// system's own profile: the Windows profile calls there, our reader here.
+// Both must read every form alike.
+class StoredFormsTest : public ::testing::Test {
+ protected:
+  StoredFormsTest() {
+    dir_ = fs::temp_directory_path() /
+           ("quorbel-forms-" + std::to_string(std::random_device{}()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    ini_ = dir_ / "QUORBEL.INI";
+  }
+  ~StoredFormsTest() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  void Store(const std::string& bytes) {
+    std::ofstream(ini_, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  std::string Stored() const {
+    std::ifstream in(ini_, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+  std::unique_ptr<Profile> Open() const { return OpenProfile(ini_.string()); }
+
+  fs::path dir_;
+  fs::path ini_;
+};
+
+TEST_F(StoredFormsTest, ValuesReadAsTheWindowsProfileGivesThem) {
+  const struct {
+    const char* file;
+    std::int32_t width;
+    bool cdrom;
+    const char* font_name;
+  } cases[] = {
+      {"[Window]\r\nWidth = 600 \r\n", 600, false, "Terminal"},
+      // One pair of the same quotes around the whole value goes.
+      {"[Window]\r\nWidth=\"600\"\r\n", 600, false, "Terminal"},
+      {"[Window]\r\nWidth=\" 600.9 \"\r\n", 600, false, "Terminal"},
+      {"[Window]\r\nWidth='600'\r\n", 600, false, "Terminal"},
+      {"[Window]\r\nWidth=\"600\r\n", 450, false, "Terminal"},
+      {"[Window]\r\nWidth=600\"\r\n", 450, false, "Terminal"},
+      {"[Window]\r\nWidth=\"600'\r\n", 450, false, "Terminal"},
+      {"[Window]\r\nWidth=\"\"\r\n", 450, false, "Terminal"},
+      {"[Window]\r\nWidth=\"\"600\"\"\r\n", 450, false, "Terminal"},
+      {"[SetUp]\r\nScanCDROM=\"1\"\r\n", 450, true, "Terminal"},
+      {"[SetUp]\r\nScanCDROM='0x1'\r\n", 450, true, "Terminal"},
+      {"[SetUp]\r\nScanCDROM=\" 1\"\r\n", 450, false, "Terminal"},
+      {"[Font]\r\nName=\"Courier New\"\r\n", 450, false, "Courier New"},
+      {"[Font]\r\nName= \"Mono\" \r\n", 450, false, "Mono"},
+      {"[Font]\r\nName=\"\r\n", 450, false, "\""},
+      // Too small for a double is 0, not the default.
+      {"[Window]\r\nWidth=1e-400\r\n", 0, false, "Terminal"},
+      // A UTF-8 byte-order mark, as Windows editors save one, hides nothing.
+      {"\xEF\xBB\xBF[Window]\r\nWidth=600\r\n", 600, false, "Terminal"},
+      {"\xEF\xBB\xBF[SetUp]\r\nScanCDROM=1\r\n", 450, true, "Terminal"},
+  };
+  for (const auto& c : cases) {
+    Store(c.file);
+    const Settings settings = ReadSettings(*Open());
+    EXPECT_EQ(settings.bounds.width, c.width) << c.file;
+    EXPECT_EQ(settings.boxes.cdrom, c.cdrom) << c.file;
+    EXPECT_EQ(settings.font.name, c.font_name) << c.file;
+  }
+}
+
+TEST_F(StoredFormsTest, ByteOrderMarkStaysAndNoSectionIsAddedTwice) {
+  Store("\xEF\xBB\xBF[Window]\r\nWidth=600\r\n");
+  auto profile = Open();
+  Settings settings = ReadSettings(*profile);
+  settings.bounds.height = 300;
+  WriteSettings(*profile, settings);
+  const std::string stored = Stored();
+  EXPECT_EQ(stored.rfind("\xEF\xBB\xBF[Window]\r\n", 0), 0u) << stored;
+  EXPECT_EQ(stored.find("[Window]"), stored.rfind("[Window]")) << stored;
+  EXPECT_NE(stored.find("\r\nHeight=300\r\n"), std::string::npos) << stored;
+  EXPECT_EQ(ReadSettings(*Open()), settings);
 }
 
 }  // namespace

@@ -120,6 +120,70 @@ TEST_F(Win32ProfileTest, PathWithAnsiCharactersIsKeptForMessages) {
   EXPECT_EQ(profile->ReadString("Font", "Size", ""), "12");
 }
 
+// A file the user made read-only, made writable again before its directory
+// goes.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(fs::path path) : path_(std::move(path)) {
+    SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  ~ReadOnlyFile() { SetFileAttributesW(path_.c_str(), FILE_ATTRIBUTE_NORMAL); }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  bool is_read_only() const {
+    const DWORD attributes = GetFileAttributesW(path_.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  }
+
+ private:
+  fs::path path_;
+};
+
+TEST_F(Win32ProfileTest, ReadOnlyFileRefusesTheWriteAndStaysAsItWas) {
+  std::ofstream(ini_, std::ios::binary) << "[Font]\r\nName=Frozen\r\n";
+  const ReadOnlyFile frozen(ini_);
+  ASSERT_TRUE(frozen.is_read_only());
+  auto profile = OpenProfile(Utf8Of(ini_));
+  EXPECT_FALSE(profile->WriteEntries({{"Font", "Name", "Thawed"}}));
+  EXPECT_EQ(Contents(ini_), "[Font]\r\nName=Frozen\r\n");
+}
+
+// The thread's locale when the profile is opened, put back afterwards.
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(LCID locale) : saved_(GetThreadLocale()) { SetThreadLocale(locale); }
+  ~ThreadLocale() { SetThreadLocale(saved_); }
+  ThreadLocale(const ThreadLocale&) = delete;
+  ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+ private:
+  LCID saved_;
+};
+
+TEST_F(Win32ProfileTest, NumbersTakeTheLocalesDecimalSeparator) {
+  std::ofstream(ini_, std::ios::binary)
+      << "[Window]\r\nWidth=9,75\r\nHeight=600.9\r\n[Font]\r\nSize=12,5\r\n";
+  const struct {
+    LCID locale;
+    WindowBounds bounds;
+    std::int32_t font_size;
+  } cases[] = {
+      {MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT), {0, 0, 9, 250}, 12},
+      {MAKELCID(MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), SORT_DEFAULT), {0, 0, 9, 250}, 12},
+      {MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT), {0, 0, 450, 600}, 10},
+  };
+  for (const auto& c : cases) {
+    const ThreadLocale locale(c.locale);
+    // Taken when the profile opens; a later change does not count.
+    auto profile = OpenProfile(Utf8Of(ini_));
+    const ThreadLocale changed_after(
+        MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN), SORT_DEFAULT));
+    const Settings settings = ReadSettings(*profile);
+    EXPECT_EQ(settings.bounds, c.bounds) << "locale " << c.locale;
+    EXPECT_EQ(settings.font.size, c.font_size) << "locale " << c.locale;
+  }
+}
+
 TEST(ProgramFilesTest, BothFilesLieBesideTheProgram) {
   wchar_t module[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, module, MAX_PATH);
@@ -160,6 +224,16 @@ TEST_F(ReplaceFileTest, TargetThatIsADirectoryFailsAndLeavesNoTemporaryFile) {
   fs::create_directory(target_);
   EXPECT_EQ(ReplaceFileContents(Utf8Of(target_), "x"), ReplaceResult::kCannotCreate);
   EXPECT_TRUE(fs::is_directory(target_));
+  EXPECT_EQ(EntriesIn(dir_.path()), 1u) << "the temporary file is removed on failure";
+}
+
+TEST_F(ReplaceFileTest, ReadOnlyFileIsLeftAsItIs) {
+  std::ofstream(target_, std::ios::binary) << "old log\r\n";
+  const ReadOnlyFile frozen(target_);
+  ASSERT_TRUE(frozen.is_read_only());
+  EXPECT_EQ(ReplaceFileContents(Utf8Of(target_), "new log\r\n"), ReplaceResult::kCannotCreate);
+  EXPECT_EQ(Contents(target_), "old log\r\n");
+  EXPECT_TRUE(frozen.is_read_only());
   EXPECT_EQ(EntriesIn(dir_.path()), 1u) << "the temporary file is removed on failure";
 }
 

@@ -161,6 +161,9 @@ TEST(PopupMenuTest, HoldsFontSeparatorVersionAndTwoCredits) {
   EXPECT_EQ(GetMenuItemID(menu.get(), 0), kMenuFont);
   EXPECT_EQ(GetMenuState(menu.get(), 1, MF_BYPOSITION) & MF_SEPARATOR, UINT{MF_SEPARATOR});
   EXPECT_EQ(ItemText(menu.get(), 2), L"Quorbel Ver.1.1.2");
+  // The same credit lines as the Qt window's, and README's.
+  EXPECT_EQ(ItemText(menu.get(), 3), L"Drive space at a glance");
+  EXPECT_EQ(ItemText(menu.get(), 4), L"By the Quorbel developers");
   for (UINT position : {2u, 3u, 4u}) {
     EXPECT_NE(GetMenuItemID(menu.get(), static_cast<int>(position)), kMenuFont);
     EXPECT_FALSE(ItemText(menu.get(), position).empty());

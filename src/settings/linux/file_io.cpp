@@ -18,14 +18,23 @@ bool FileDescriptor::Close() {
 
 ReadStatus ReadWholeFile(const std::string& path, std::string& contents) {
   contents.clear();
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Looking first keeps us from ever opening a FIFO or a device: opening
+  // one can block, or do something to the device.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  }
+  if (!S_ISREG(status.st_mode)) return ReadStatus::kFailed;
+  // Something else may have taken the file's place since: never wait on it.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ReadStatus::kFailed;
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
     if (got == 0) return ReadStatus::kOk;
-    if (got < 0) {
-      if (errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || contents.size() + static_cast<std::size_t>(got) > kMaxReadSize) {
       contents.clear();
       return ReadStatus::kFailed;
     }
@@ -34,6 +43,8 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& contents) {
 }
 
 namespace {
+
+constexpr int kMaxLinkHops = 40;  // as many as the kernel follows
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -47,25 +58,72 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The name a write to path lands on: the end of its chain of symbolic links,
+// which need not exist yet. A link to a shared file or another program's log
+// must go on pointing at the file that is updated, not be replaced by a
+// file of its own. Empty when the links go round in a loop.
+std::string FinalTarget(std::string path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    char target[4096];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    // Not a link (or nothing there): this is the name.
+    if (length < 0) return path;
+    if (length == 0 || static_cast<std::size_t>(length) == sizeof target) return {};
+    std::string next(target, static_cast<std::size_t>(length));
+    // A relative link is relative to the directory it stands in.
+    if (next.front() != '/') next.insert(0, DirectoryOf(path));
+    path = std::move(next);
+  }
+  return {};
+}
+
+// A FIFO or a device cannot be replaced by a file: the bytes go into it.
+ReplaceResult WriteInPlace(FileDescriptor& file, std::string_view bytes) {
+  const int flags = ::fcntl(file.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return ReplaceResult::kWriteFailed;
+  }
+  return WriteAll(file.get(), bytes) && file.Close() ? ReplaceResult::kOk
+                                                     : ReplaceResult::kWriteFailed;
+}
+
 }  // namespace
 
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  // The temporary name is unique per process, so two copies of the program
-  // closing at once each rename a whole file of their own.
-  const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+  const std::string target = FinalTarget(path);
+  if (target.empty()) return ReplaceResult::kCannotCreate;
+  struct stat existing {};
+  const bool exists = ::stat(target.c_str(), &existing) == 0;
+  if (exists) {
+    // A file its owner made read-only stays as it is, though its directory
+    // would let us rename another over it: that is how settings are frozen.
+    // Trying to open it answers for root and read-only mounts alike, where
+    // the permission bits alone say nothing. Opening without truncating
+    // changes nothing; not blocking keeps a FIFO without reader from
+    // stalling the run.
+    FileDescriptor probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (probe.get() < 0) return ReplaceResult::kCannotCreate;
+    if (!S_ISREG(existing.st_mode)) return WriteInPlace(probe, bytes);
+  }
+  // Beside the target, not the link, so that the rename stays within one
+  // filesystem. The temporary name is unique per process, so two copies of
+  // the program closing at once each rename a whole file of their own.
+  const std::string temporary = target + "." + std::to_string(::getpid()) + ".tmp";
   ::unlink(temporary.c_str());  // a leftover of an earlier process with our number
   FileDescriptor file(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) return ReplaceResult::kCannotCreate;
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-    ::fchmod(file.get(), existing.st_mode & 07777);
-  }
+  if (exists) ::fchmod(file.get(), existing.st_mode & 07777);
   if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) {
     ::unlink(temporary.c_str());
     return ReplaceResult::kWriteFailed;
   }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return ReplaceResult::kCannotCreate;
   }

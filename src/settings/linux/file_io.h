@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 
 namespace quorbel {
@@ -23,8 +23,13 @@ class FileDescriptor {
 
 enum class ReadStatus { kOk, kMissing, kFailed };
 
+// More than any settings file needs; past it a file is taken as unreadable.
+inline constexpr std::size_t kMaxReadSize = std::size_t{16} << 20;
+
 // The whole file, or why not: missing is told apart from unreadable so that
 // a file we cannot read is never taken for an empty one and overwritten.
+// Only a regular file of at most kMaxReadSize bytes is read; anything else
+// at the path (a FIFO, a device) is unreadable and is never waited on.
 ReadStatus ReadWholeFile(const std::string& path, std::string& contents);
 
 }  // namespace quorbel

@@ -15,6 +15,17 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// One pair of the same quote around the whole value goes; a lone quote stays.
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
 char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -50,6 +61,10 @@ IniDocument::Line IniDocument::Classify(std::string text) {
 
 IniDocument IniDocument::Parse(std::string_view text) {
   IniDocument document;
+  if (text.starts_with(kByteOrderMark)) {
+    document.byte_order_mark_ = true;
+    text.remove_prefix(kByteOrderMark.size());
+  }
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -72,7 +87,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
       seen_section = seen_section || in_section;
     } else if (in_section && line.is_key && SameName(line.key, key)) {
       const std::string_view text = line.text;
-      return std::string(Trim(text.substr(text.find('=') + 1)));
+      return std::string(Unquote(Trim(text.substr(text.find('=') + 1))));
     }
   }
   return std::nullopt;
@@ -106,10 +121,11 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
 }
 
 std::string IniDocument::Serialize() const {
-  std::size_t size = 0;
+  std::size_t size = kByteOrderMark.size();
   for (const Line& line : lines_) size += line.text.size() + 2;
   std::string text;
   text.reserve(size);
+  if (byte_order_mark_) text.append(kByteOrderMark);
   for (const Line& line : lines_) text.append(line.text).append("\r\n");
   return text;
 }

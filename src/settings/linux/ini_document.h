@@ -11,18 +11,21 @@ namespace quorbel {
 
 class IniDocument {
  public:
-  // LF and CR LF line ends are both read.
+  // LF and CR LF line ends are both read. A UTF-8 byte-order mark in front,
+  // as Windows editors save one, is not part of the first line.
   static IniDocument Parse(std::string_view text);
 
   // Section and key names match without regard to case; the first match
   // wins, as with the Windows profile calls. Values come back without the
-  // blanks around them.
+  // blanks around them and, as those calls give them, without one pair of
+  // matching quotes (double or single) around the whole value.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   // Updates the key in place, or adds it at the end of its section, or adds
   // the section at the end of the file.
   void Set(std::string_view section, std::string_view key, std::string_view value);
 
-  // The whole file with CR LF line ends.
+  // The whole file with CR LF line ends, behind the byte-order mark when the
+  // parsed text had one.
   std::string Serialize() const;
 
  private:
@@ -35,6 +38,7 @@ class IniDocument {
   };
   static Line Classify(std::string text);
   std::vector<Line> lines_;
+  bool byte_order_mark_ = false;
 };
 
 }  // namespace quorbel

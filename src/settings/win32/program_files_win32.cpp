@@ -11,6 +11,7 @@
 #include "settings/settings.h"
 #include "settings/win32/ansi_text.h"
 #include "settings/win32/file_handle.h"
+#include "settings/win32/refused_writes.h"
 
 namespace quorbel {
 namespace {
@@ -51,6 +52,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
   const std::string target = Utf8ToAnsi(path);
   std::string directory = Utf8ToAnsi(DirectoryOf(path));
   if (directory.empty()) directory = ".";
+  if (ExistingFileRefusesWrites(target)) return ReplaceResult::kCannotCreate;
 
   std::array<char, MAX_PATH> temp_name{};
   if (GetTempFileNameA(directory.c_str(), "qrb", 0, temp_name.data()) == 0) {

@@ -6,6 +6,7 @@
 
 #include "settings/profile.h"
 #include "settings/win32/ansi_text.h"
+#include "settings/win32/refused_writes.h"
 
 namespace quorbel {
 namespace {
@@ -13,9 +14,21 @@ namespace {
 // The size the program has always read with: at most 2047 characters.
 constexpr DWORD kValueBufferSize = 2048;
 
+// Numbers have always been read with the thread locale's separator, taken
+// once; only its first character counts.
+char LocaleDecimalSeparator() {
+  std::array<char, 8> separator{};
+  if (GetLocaleInfoA(GetThreadLocale(), LOCALE_SDECIMAL, separator.data(),
+                     static_cast<int>(separator.size())) < 2) {
+    return '.';
+  }
+  return separator[0];
+}
+
 class Win32Profile : public Profile {
  public:
-  explicit Win32Profile(const std::string& path) : path_(path), ansi_path_(Utf8ToAnsi(path)) {}
+  explicit Win32Profile(const std::string& path)
+      : path_(path), ansi_path_(Utf8ToAnsi(path)), decimal_separator_(LocaleDecimalSeparator()) {}
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view fallback) override {
@@ -31,6 +44,9 @@ class Win32Profile : public Profile {
   }
 
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
+    // Windows' own calls refuse a read-only file; not every implementation
+    // of them does.
+    if (ExistingFileRefusesWrites(ansi_path_)) return false;
     for (const ProfileEntry& entry : entries) {
       const std::string section = Utf8ToAnsi(entry.section);
       const std::string key = Utf8ToAnsi(entry.key);
@@ -44,10 +60,12 @@ class Win32Profile : public Profile {
   }
 
   const std::string& Path() const override { return path_; }
+  char DecimalSeparator() const override { return decimal_separator_; }
 
  private:
   std::string path_;       // UTF-8, for messages
   std::string ansi_path_;  // for the profile calls
+  char decimal_separator_;
 };
 
 }  // namespace

@@ -22,9 +22,9 @@ BarPopupMenu::BarPopupMenu(QWidget& owner) : QObject(&owner) {
   // nothing.
   pm1 = PopupMenu1->addAction(QString::fromLatin1(kVersionCaption));
   pm1->setObjectName(QStringLiteral("pm1"));
-  pm2 = PopupMenu1->addAction(QStringLiteral("Made by the Quorbel developers"));
+  pm2 = PopupMenu1->addAction(QString::fromLatin1(kCreditLine1));
   pm2->setObjectName(QStringLiteral("pm2"));
-  pm3 = PopupMenu1->addAction(QStringLiteral("Free to use, copy and share"));
+  pm3 = PopupMenu1->addAction(QString::fromLatin1(kCreditLine2));
   pm3->setObjectName(QStringLiteral("pm3"));
 }
 

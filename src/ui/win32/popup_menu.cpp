@@ -13,11 +13,13 @@ MenuOwner BuildPopupMenu() {
   MenuOwner menu(CreatePopupMenu());
   if (!menu) return menu;
   const std::wstring version = Utf8ToWide(kVersionCaption);
+  const std::wstring credit1 = Utf8ToWide(kCreditLine1);
+  const std::wstring credit2 = Utf8ToWide(kCreditLine2);
   AppendMenuW(menu.get(), MF_STRING, kMenuFont, L"Font");
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu.get(), MF_STRING, kMenuVersion, version.c_str());
-  AppendMenuW(menu.get(), MF_STRING, kMenuCredit1, L"Drive space at a glance");
-  AppendMenuW(menu.get(), MF_STRING, kMenuCredit2, L"By the Quorbel developers");
+  AppendMenuW(menu.get(), MF_STRING, kMenuCredit1, credit1.c_str());
+  AppendMenuW(menu.get(), MF_STRING, kMenuCredit2, credit2.c_str());
   return menu;
 }
 

@@ -124,6 +124,39 @@ grep -qF "Quorbel: ﾌｧｲﾙ $work/nolog/QUORBEL.LOG を作成できません
   fail "wrong message: $(cat "$work/err")"
 [ -f "$work/nolog/QUORBEL.INI" ] || fail "settings not written after the failed log"
 
+# --- Read-only files, run by a user who may not write them: left alone ---
+mkdir -p "$work/frozen"
+cp "$program" "$work/frozen/quorbel"
+chmod 0777 "$work/frozen"
+printf 'old log\r\n' >"$work/frozen/QUORBEL.LOG"
+printf '[Font]\r\nName=Frozen\r\n' >"$work/frozen/QUORBEL.INI"
+chmod 0444 "$work/frozen/QUORBEL.LOG" "$work/frozen/QUORBEL.INI"
+(cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
+  setpriv --reuid=65534 --regid=65534 --clear-groups "$work/frozen/quorbel" x) >/dev/null 2>"$work/err"
+status=$?
+[ "$status" -eq 1 ] || fail "read-only files: run exited $status"
+grep -qF "Quorbel: ﾌｧｲﾙ $work/frozen/QUORBEL.LOG を作成できません." "$work/err" ||
+  fail "read-only log: wrong message: $(cat "$work/err")"
+grep -qF "Quorbel: $work/frozen/QUORBEL.INI に書き込めません." "$work/err" ||
+  fail "read-only settings: wrong message: $(cat "$work/err")"
+[ "$(cat "$work/frozen/QUORBEL.LOG")" = $'old log\r' ] || fail "read-only log replaced"
+[ "$(cat "$work/frozen/QUORBEL.INI")" = $'[Font]\r\nName=Frozen\r' ] || fail "read-only settings replaced"
+ls "$work/frozen" | grep -q '\.tmp$' && fail "temporary files left beside read-only files"
+
+# --- Linked files: the files they name are updated, the links stay --------
+mkdir -p "$work/linked" "$work/shared"
+cp "$program" "$work/linked/quorbel"
+printf '[SetUp]\r\nScanFixed=0\r\n' >"$work/shared/quorbel.ini"
+ln -s ../shared/quorbel.ini "$work/linked/QUORBEL.INI"
+ln -s "$work/shared/collected.log" "$work/linked/QUORBEL.LOG"  # not there yet
+run_quorbel "$work/linked" x >/dev/null 2>"$work/err" || fail "linked files: run failed: $(cat "$work/err")"
+[ -L "$work/linked/QUORBEL.INI" ] && [ -L "$work/linked/QUORBEL.LOG" ] || fail "a link was replaced"
+[ "$(cat "$work/shared/collected.log")" = $'Drive   Total       Used             Free\r' ] ||
+  fail "log through a dangling link: $(cat "$work/shared/collected.log" 2>&1)"
+grep -q $'^ScanFixed=0\r$' "$work/shared/quorbel.ini" && grep -q $'^Width=450\r$' "$work/shared/quorbel.ini" ||
+  fail "settings through a link: $(cat "$work/shared/quorbel.ini")"
+ls "$work/linked" "$work/shared" | grep -q '\.tmp$' && fail "temporary files left beside linked files"
+
 umount -R "$work" 2>/dev/null
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

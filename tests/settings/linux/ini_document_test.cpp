@@ -81,5 +81,28 @@ TEST(IniDocument, ValuesKeepTheirBytes) {
   EXPECT_EQ(reread.Get("Font", "Name"), name);
 }
 
+TEST(IniDocument, ByteOrderMarkOnlyInFrontIsSetAside) {
+  const struct {
+    const char* text;
+    const char* width;       // what Get("Window", "Width") gives, or null
+    const char* serialized;  // after setting Height
+  } cases[] = {
+      {"\xEF\xBB\xBF[Window]\nWidth=600\n", "600",
+       "\xEF\xBB\xBF[Window]\r\nWidth=600\r\nHeight=250\r\n"},
+      {"\xEF\xBB\xBF", nullptr, "\xEF\xBB\xBF[Window]\r\nHeight=250\r\n"},
+      // Anywhere else the bytes are the line's own.
+      {"\n\xEF\xBB\xBF[Window]\nWidth=600\n", nullptr,
+       "\r\n\xEF\xBB\xBF[Window]\r\nWidth=600\r\n[Window]\r\nHeight=250\r\n"},
+  };
+  for (const auto& c : cases) {
+    IniDocument document = IniDocument::Parse(c.text);
+    EXPECT_EQ(document.Get("Window", "Width"),
+              c.width ? std::optional<std::string>(c.width) : std::nullopt)
+        << c.text;
+    document.Set("Window", "Height", "250");
+    EXPECT_EQ(document.Serialize(), c.serialized) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -1,12 +1,20 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "settings/errors.h"
 #include "settings/profile.h"
@@ -18,19 +26,35 @@ namespace {
 
 namespace fs = std::filesystem;
 
+enum class Outcome { kHeld, kFailed, kCannotDropPrivileges };
+
 // Permission checks mean nothing to root, so as root the check runs in a
-// child that has become "nobody". Returns whether the check held.
-bool AsUnprivilegedUser(const std::function<bool()>& check) {
-  if (::geteuid() != 0) return check();
+// child that has become "nobody".
+Outcome AsUnprivilegedUser(const std::function<bool()>& check) {
+  if (::geteuid() != 0) return check() ? Outcome::kHeld : Outcome::kFailed;
   const pid_t child = ::fork();
   if (child == 0) {
-    const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-    ::_exit(dropped && check() ? 0 : 1);
+    ::alarm(60);  // a check that hangs must not outlive the test
+    const bool dropped =
+        ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+    ::_exit(!dropped ? 2 : check() ? 0 : 1);
   }
   int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return Outcome::kFailed;
+  }
+  return WEXITSTATUS(status) == 0   ? Outcome::kHeld
+         : WEXITSTATUS(status) == 2 ? Outcome::kCannotDropPrivileges
+                                    : Outcome::kFailed;
 }
+
+#define EXPECT_HOLDS_UNPRIVILEGED(check)                                        \
+  do {                                                                          \
+    const Outcome outcome = AsUnprivilegedUser(check);                          \
+    if (outcome == Outcome::kCannotDropPrivileges)                              \
+      GTEST_SKIP() << "cannot become an unprivileged user to test permissions"; \
+    EXPECT_EQ(outcome, Outcome::kHeld);                                         \
+  } while (false)
 
 bool ThrowsCannotWrite(const std::string& path) {
   try {
@@ -44,9 +68,13 @@ bool ThrowsCannotWrite(const std::string& path) {
 class ProfileFileTest : public ::testing::Test {
  protected:
   ProfileFileTest() {
-    dir_ = fs::temp_directory_path() /
-           ("quorbel-ini-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "quorbel-ini-" + std::to_string(::getpid()) + "-" + test->test_suite_name() +
+                       "-" + test->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';  // parameterised names carry slashes
+    }
+    dir_ = fs::temp_directory_path() / name;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::permissions(dir_, fs::perms::all);  // reachable for the unprivileged child
@@ -107,7 +135,7 @@ TEST_F(ProfileFileTest, UnwritableDirectoryIsReportedAndTheOldFileSurvives) {
   fs::permissions(path_, fs::perms::all);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                             fs::perms::others_exec);
-  EXPECT_TRUE(AsUnprivilegedUser([&] { return ThrowsCannotWrite(path_); }));
+  EXPECT_HOLDS_UNPRIVILEGED([&] { return ThrowsCannotWrite(path_); });
   EXPECT_EQ(Stored(), "[Font]\nName=Old\n");
 }
 
@@ -123,7 +151,7 @@ TEST_F(ProfileFileTest, UnreadableFileIsNeverOverwritten) {
   Store("[Font]\nName=Secret\n");
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write);
   if (::geteuid() == 0) ::chown(path_.c_str(), 0, 0);
-  EXPECT_TRUE(AsUnprivilegedUser([&] { return ThrowsCannotWrite(path_); }));
+  EXPECT_HOLDS_UNPRIVILEGED([&] { return ThrowsCannotWrite(path_); });
   EXPECT_EQ(Stored(), "[Font]\nName=Secret\n");
 }
 
@@ -137,6 +165,207 @@ TEST_F(ProfileFileTest, ReplaceLeavesNoTemporaryFilesAndKeepsTheMode) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
   EXPECT_EQ(ReplaceFileContents((dir_ / "no" / "such").string(), "x"),
             ReplaceResult::kCannotCreate);
+}
+
+// The two files the program replaces: the settings through the profile, the
+// log straight through the replacement.
+enum class Kind { kSettings, kLog };
+
+// Writes a text naming marker through path, as the program writes that kind
+// of file. True when the write was accepted.
+bool WriteThrough(Kind kind, const std::string& path, const std::string& marker) {
+  if (kind == Kind::kLog) return ReplaceFileContents(path, marker + "\r\n") == ReplaceResult::kOk;
+  Settings settings;
+  settings.font.name = marker;
+  try {
+    WriteSettings(*OpenProfile(path), settings);
+  } catch (const QuorbelError&) {
+    return false;
+  }
+  return true;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The names in a directory, sorted, each followed by a blank.
+std::string Listing(const fs::path& directory) {
+  std::set<std::string> sorted;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    sorted.insert(entry.path().filename().string());
+  }
+  std::string names;
+  for (const std::string& name : sorted) names.append(name).append(" ");
+  return names;
+}
+
+class KindTest : public ProfileFileTest, public ::testing::WithParamInterface<Kind> {};
+
+struct LinkCase {
+  const char* name;
+  // The chain from the file's name on, each link's text; the last element
+  // is where the file itself lies, relative to the test's directory.
+  std::vector<std::string> links;
+  const char* target;
+  bool target_exists;
+};
+
+void PrintTo(Kind kind, std::ostream* out) {
+  *out << (kind == Kind::kSettings ? "settings" : "log");
+}
+void PrintTo(const LinkCase& link, std::ostream* out) {
+  *out << link.name;
+}
+
+class LinkedFileTest : public ProfileFileTest,
+                       public ::testing::WithParamInterface<std::tuple<Kind, LinkCase>> {};
+
+TEST_P(LinkedFileTest, TheFileTheLinkNamesIsReplacedAndTheLinkStays) {
+  const auto& [kind, link] = GetParam();
+  fs::create_directory(dir_ / "other");
+  const fs::path target = dir_ / link.target;
+  if (link.target_exists) {
+    std::ofstream(target, std::ios::binary) << "[Other]\r\nKey=kept\r\n";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  std::string from = path_;
+  for (std::string text : link.links) {
+    if (text.front() == '@') text.replace(0, 1, dir_.string());
+    fs::create_symlink(text, from);
+    from = (dir_ / "hop").string();
+  }
+  const fs::path link_text = fs::read_symlink(path_);
+  const std::string before_here = Listing(dir_);
+  std::string after_there = Listing(dir_ / "other");
+  if (!link.target_exists) after_there = target.filename().string() + " ";
+
+  ASSERT_TRUE(WriteThrough(kind, path_, "Marker"));
+  EXPECT_TRUE(fs::is_symlink(path_)) << "the link was replaced by a file";
+  EXPECT_EQ(fs::read_symlink(path_), link_text);
+  ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+  const std::string stored = ReadBytes(target);
+  EXPECT_NE(stored.find("Marker"), std::string::npos) << stored;
+  if (link.target_exists && kind == Kind::kSettings) {
+    EXPECT_EQ(stored.rfind("[Other]\r\nKey=kept\r\n", 0), 0u) << stored;
+  }
+  if (link.target_exists) {
+    EXPECT_EQ(fs::status(target).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  // No temporary file left, and nothing new beside the link.
+  EXPECT_EQ(Listing(dir_), before_here);
+  if (target.parent_path() != dir_) {
+    EXPECT_EQ(Listing(dir_ / "other"), after_there);
+  }
+  if (kind == Kind::kSettings) {
+    EXPECT_EQ(ReadSettings(*OpenProfile(path_)).font.name, "Marker");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkedFileTest,
+    ::testing::Combine(
+        ::testing::Values(Kind::kSettings, Kind::kLog),
+        ::testing::Values(
+            LinkCase{"IntoAnotherDirectory", {"other/shared.ini"}, "other/shared.ini", true},
+            LinkCase{"Absolute", {"@/other/shared.ini"}, "other/shared.ini", true},
+            LinkCase{"ChainOfTwo", {"hop", "other/shared.ini"}, "other/shared.ini", true},
+            LinkCase{"ToTheSameDirectory", {"shared.ini"}, "shared.ini", true},
+            LinkCase{"Dangling", {"other/new.ini"}, "other/new.ini", false},
+            LinkCase{"DanglingChain", {"hop", "@/other/new.ini"}, "other/new.ini", false})),
+    [](const ::testing::TestParamInfo<std::tuple<Kind, LinkCase>>& info) {
+      return std::string(std::get<0>(info.param) == Kind::kSettings ? "Settings" : "Log") +
+             std::get<1>(info.param).name;
+    });
+
+TEST_P(KindTest, ReadOnlyFileIsLeftAsItIsForAnUnprivilegedUser) {
+  Store("[Font]\r\nName=Frozen\r\n");
+  fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Kind kind = GetParam();
+  // The directory would let anyone rename another file over it.
+  EXPECT_HOLDS_UNPRIVILEGED([&] { return !WriteThrough(kind, path_, "Thawed"); });
+  EXPECT_EQ(Stored(), "[Font]\r\nName=Frozen\r\n");
+  EXPECT_EQ(Listing(dir_), "QUORBEL.INI ") << "a temporary file is left";
+}
+
+TEST_P(KindTest, ReadOnlyFileBehindALinkIsLeftAsItIs) {
+  fs::create_directory(dir_ / "other");
+  fs::permissions(dir_ / "other", fs::perms::all);
+  const fs::path target = dir_ / "other" / "frozen.ini";
+  std::ofstream(target, std::ios::binary) << "[Font]\r\nName=Frozen\r\n";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::create_symlink("other/frozen.ini", path_);
+  const Kind kind = GetParam();
+  EXPECT_HOLDS_UNPRIVILEGED([&] { return !WriteThrough(kind, path_, "Thawed"); });
+  EXPECT_EQ(ReadBytes(target), "[Font]\r\nName=Frozen\r\n");
+  EXPECT_TRUE(fs::is_symlink(path_));
+}
+
+TEST_P(KindTest, ReadOnlyFileMayStillBeReplacedByRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may write a read-only file";
+  Store("[Font]\r\nName=Frozen\r\n");
+  fs::permissions(path_, fs::perms::owner_read);
+  ASSERT_TRUE(WriteThrough(GetParam(), path_, "Thawed"));
+  EXPECT_NE(Stored().find("Thawed"), std::string::npos);
+  EXPECT_EQ(fs::status(path_).permissions(), fs::perms::owner_read) << "the mode is kept";
+}
+
+TEST_P(KindTest, LinksInALoopAreNeitherFollowedNorReplaced) {
+  fs::create_symlink("hop", path_);
+  fs::create_symlink("QUORBEL.INI", dir_ / "hop");
+  EXPECT_FALSE(WriteThrough(GetParam(), path_, "Marker"));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(fs::read_symlink(path_), "hop");
+  EXPECT_EQ(Listing(dir_), "QUORBEL.INI hop ") << "a temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KindTest, ::testing::Values(Kind::kSettings, Kind::kLog),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                           return info.param == Kind::kSettings ? "Settings" : "Log";
+                         });
+
+// A log that another program collects through a FIFO, or that goes to a device,
+// gets the report written into it: such a thing cannot be replaced by a file.
+TEST_F(ProfileFileTest, LogIntoAFifoWithAReaderIsWrittenIntoIt) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(ReplaceFileContents(path_, "report\r\n"), ReplaceResult::kOk);
+  char got[32] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 8);
+  ::close(reader);
+  EXPECT_EQ(std::string(got), "report\r\n");
+  EXPECT_TRUE(fs::is_fifo(path_));
+  EXPECT_EQ(Listing(dir_), "QUORBEL.INI ");
+}
+
+TEST_F(ProfileFileTest, LogIntoAFifoWithoutReaderFailsAtOnce) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  EXPECT_EQ(ReplaceFileContents(path_, "report\r\n"), ReplaceResult::kCannotCreate);
+  EXPECT_TRUE(fs::is_fifo(path_));
+  EXPECT_EQ(Listing(dir_), "QUORBEL.INI ");
+}
+
+TEST_F(ProfileFileTest, LogLinkedToADeviceIsWrittenIntoTheDevice) {
+  // A null device of our own, so that nothing can happen to the system's.
+  const fs::path device = dir_ / "null";
+  if (::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
+  }
+  if (const int fd = ::open(device.c_str(), O_WRONLY | O_CLOEXEC); fd >= 0) {
+    ::close(fd);
+  } else {
+    GTEST_SKIP() << "device nodes cannot be opened here: " << std::strerror(errno);
+  }
+  fs::create_symlink("null", path_);
+  EXPECT_EQ(ReplaceFileContents(path_, "report\r\n"), ReplaceResult::kOk);
+  EXPECT_TRUE(fs::is_character_file(device));
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(Listing(dir_), "QUORBEL.INI null ");
 }
 
 }  // namespace

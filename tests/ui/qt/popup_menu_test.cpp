@@ -33,6 +33,9 @@ TEST_F(PopupMenuTest, HoldsFontASeparatorTheVersionAndTwoCreditLines) {
   EXPECT_TRUE(items[1]->isSeparator());
   EXPECT_EQ(items[1]->objectName(), QStringLiteral("N1"));
   EXPECT_EQ(items[2]->text(), QStringLiteral("Quorbel Ver.1.1.2"));
+  // The same credit lines as the Windows window's, and README's.
+  EXPECT_EQ(items[3]->text(), QStringLiteral("Drive space at a glance"));
+  EXPECT_EQ(items[4]->text(), QStringLiteral("By the Quorbel developers"));
   for (int i = 2; i < 5; ++i) {
     EXPECT_EQ(items[i]->objectName(), QStringLiteral("pm%1").arg(i - 1));
     EXPECT_FALSE(items[i]->text().isEmpty());
