@@ -5,7 +5,7 @@
 namespace quorbel {
 
 int RunQtWindow(int /*argc*/, char** /*argv*/, int /*argument_count*/,
-                const ProgramFiles& /*files*/, DriveSource& /*source*/) {
+                const ProgramFiles& /*files*/, LetterWorkers& /*workers*/) {
   return 2;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "drives/linux/linux_drive_source.h"
+#include "drives/linux/linux_letter_workers.h"
 #include "settings/errors.h"
 #include "settings/program_files.h"
 #include "ui/headless_view.h"
@@ -39,9 +40,10 @@ int main(int argc, char** argv) {
   try {
     const ProgramFiles files = LocateProgramFiles();
     LinuxDriveSource source;
-    if (display) return RunQtWindow(argc, argv, argument_count, files, source);
+    LinuxLetterWorkers workers(source);
+    if (display) return RunQtWindow(argc, argv, argument_count, files, workers);
     HeadlessView view;
-    TForm1 form(view, source, files, argument_count);
+    TForm1 form(view, workers, files, argument_count);
     return RunHeadless(form, view);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", kApplicationTitle, ErrorBoxText(error.what()).c_str());
