@@ -81,6 +81,7 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
     ready_.push_back({index, Unreadable(type)});
     return;
   }
+  ++children_started_;
   running_.push_back({index, drive.mount_point, type, true, std::move(*child)});
 }
 

@@ -42,6 +42,8 @@ class LinuxLetterWorkers : public LetterWorkers {
   // Children started and not yet known to have ended: the ones waited for
   // in this scan and the ones left stuck by earlier scans.
   std::size_t children_running() const { return running_.size(); }
+  // Children forked since construction.
+  std::uint64_t children_started() const { return children_started_; }
 
  private:
   struct Running {
@@ -61,6 +63,7 @@ class LinuxLetterWorkers : public LetterWorkers {
   std::vector<Running> running_;
   std::vector<linux_drives::ChildMeasurement> ending_;  // answered, not yet reaped
   std::vector<AnsweredLetter> ready_;                   // answers known without a child
+  std::uint64_t children_started_ = 0;
 };
 
 }  // namespace quorbel
