@@ -1,5 +1,7 @@
 #include "drives/inline_letter_workers.h"
 
+#include <algorithm>
+
 #include "drives/scan.h"
 
 namespace quorbel {
@@ -14,13 +16,14 @@ void InlineLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
   ready_[index] = AnswerLetter(source_, index, boxes);
 }
 
-std::optional<AnsweredLetter> InlineLetterWorkers::WaitForAnswer(std::int64_t /*timeout_ms*/) {
+std::optional<AnsweredLetter> InlineLetterWorkers::WaitForAnswer(std::int64_t deadline_ms) {
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
     if (!ready_[index]) continue;
     AnsweredLetter answered{index, *ready_[index]};
     ready_[index].reset();
     return answered;
   }
+  now_ms_ = std::max(now_ms_, deadline_ms);
   return std::nullopt;
 }
 

@@ -16,12 +16,13 @@ class InlineLetterWorkers : public LetterWorkers {
   explicit InlineLetterWorkers(DriveSource& source) : source_(source) {}
 
   void BeginScan() override;
-  // Nothing here ever waits, so no time passes on this clock.
-  std::int64_t NowMs() override { return 0; }
+  // Nothing here ever waits: the clock moves only when a wait finds nothing
+  // to hand out, straight to that wait's deadline, as nothing more will come.
+  std::int64_t NowMs() override { return now_ms_; }
   // Work done on the spot has always ended.
   bool StillRunning(std::uint8_t /*index*/) override { return false; }
   void Start(std::uint8_t index, const DriveBoxes& boxes) override;
-  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t timeout_ms) override;
+  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t deadline_ms) override;
   void EndScan() override;
   // Every started letter answers, so this is asked only of letters never
   // started: the source's own type.
@@ -30,6 +31,7 @@ class InlineLetterWorkers : public LetterWorkers {
  private:
   DriveSource& source_;
   std::array<std::optional<LetterAnswer>, DriveCount> ready_{};
+  std::int64_t now_ms_ = 0;
 };
 
 }  // namespace quorbel

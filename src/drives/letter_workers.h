@@ -6,8 +6,9 @@
 // answers that come in time. The scan itself never starts, waits for or
 // stops anything: it says what to start and how long it may still wait.
 //
-// One scan goes: BeginScan; StillRunning and Start for every letter, A to Z;
-// WaitForAnswer until every started letter has answered or the time is up;
+// One scan goes: BeginScan; NowMs; StillRunning and Start for every letter, A
+// to Z; WaitForAnswer until every started letter has answered or the time is
+// up;
 // EndScan; TypeWithoutAnswer for the letters that did not answer.
 // Everything is called from one thread, the one that runs the scan.
 #pragma once
@@ -63,11 +64,13 @@ class LetterWorkers {
   virtual void Start(std::uint8_t index, const DriveBoxes& boxes) = 0;
 
   // The next answer of a letter started in this scan that has not answered
-  // yet. Waits at most timeout_ms (0: only what is already there). Returns
-  // nothing when the time ran out, when no started letter is left to answer,
-  // or early when the wait was interrupted; the caller looks at the clock and
-  // decides whether to ask again.
-  virtual std::optional<AnsweredLetter> WaitForAnswer(std::int64_t timeout_ms) = 0;
+  // yet. Waits at most until NowMs() reaches deadline_ms; a deadline already
+  // past takes only what is there. An answer that is there already is handed
+  // out without looking at the clock. Returns nothing when the time ran out,
+  // when no started letter is left to answer, or early when the wait was
+  // interrupted; the caller looks at the clock and decides whether to ask
+  // again.
+  virtual std::optional<AnsweredLetter> WaitForAnswer(std::int64_t deadline_ms) = 0;
 
   // Ends the scan. The work of letters that did not answer is left to finish
   // in the background and is StillRunning from now on, until it ends. Nothing

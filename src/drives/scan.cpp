@@ -58,10 +58,9 @@ Answers Collect(LetterWorkers& workers, const DriveBoxes& boxes, std::int64_t de
     ++outstanding;
   }
   while (outstanding > 0) {
-    const std::int64_t remaining = std::max<std::int64_t>(deadline - workers.NowMs(), 0);
-    const std::optional<AnsweredLetter> answered = workers.WaitForAnswer(remaining);
+    const std::optional<AnsweredLetter> answered = workers.WaitForAnswer(deadline);
     if (!answered) {
-      if (remaining == 0) break;
+      if (workers.NowMs() >= deadline) break;
       continue;  // interrupted: wait out what is left
     }
     const std::uint8_t index = answered->index;

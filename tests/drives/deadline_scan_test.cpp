@@ -40,7 +40,6 @@ class DeadlineScanTest : public ::testing::Test {
     const std::int64_t before = workers_.now_ms;
     ScanDrives(workers_, boxes, table_, kDeadline);
     EXPECT_EQ(workers_.start_while_running, 0) << "a stuck letter was started again";
-    EXPECT_EQ(workers_.negative_timeouts, 0);
     EXPECT_EQ(workers_.scans_left_open, 0);
     return workers_.now_ms - before;
   }

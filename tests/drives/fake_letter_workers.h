@@ -41,7 +41,6 @@ class FakeLetterWorkers : public LetterWorkers {
   std::int64_t now_ms = 0;
   std::array<int, DriveCount> starts{};
   int start_while_running = 0;  // Start calls the contract forbids
-  int negative_timeouts = 0;    // WaitForAnswer asked to wait less than nothing
   int scans_left_open = 0;      // BeginScan without EndScan of the scan before
   int starts_total() const {
     int total = 0;
@@ -76,9 +75,8 @@ class FakeLetterWorkers : public LetterWorkers {
     state.answer = AnswerLetter(source_, index, boxes);
   }
 
-  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t timeout_ms) override {
-    if (timeout_ms < 0) ++negative_timeouts;
-    timeout_ms = std::max<std::int64_t>(timeout_ms, 0);
+  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t deadline_ms) override {
+    const std::int64_t timeout_ms = std::max<std::int64_t>(deadline_ms - now_ms, 0);
     if (interruptions_ > 0 && timeout_ms > 0) {
       --interruptions_;
       now_ms += 1;
@@ -100,7 +98,7 @@ class FakeLetterWorkers : public LetterWorkers {
       state = {};
       return answered;
     }
-    if (any_awaited) now_ms += timeout_ms;
+    if (any_awaited) now_ms = std::max(now_ms, deadline_ms);
     return std::nullopt;
   }
 

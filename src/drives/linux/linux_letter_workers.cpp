@@ -37,6 +37,7 @@ LinuxLetterWorkers::LinuxLetterWorkers(LinuxDriveSource& source,
 
 void LinuxLetterWorkers::BeginScan() {
   ready_.clear();
+  next_ready_ = 0;
   source_.BeginScan();
 }
 
@@ -85,12 +86,8 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
   running_.push_back({index, drive.mount_point, type, true, std::move(*child)});
 }
 
-std::optional<AnsweredLetter> LinuxLetterWorkers::WaitForAnswer(std::int64_t timeout_ms) {
-  if (!ready_.empty()) {
-    const AnsweredLetter answered = ready_.front();
-    ready_.erase(ready_.begin());
-    return answered;
-  }
+std::optional<AnsweredLetter> LinuxLetterWorkers::WaitForAnswer(std::int64_t deadline_ms) {
+  if (next_ready_ < ready_.size()) return ready_[next_ready_++];
   std::vector<pollfd> pipes;
   std::vector<std::size_t> owners;
   for (std::size_t i = 0; i < running_.size(); ++i) {
@@ -99,7 +96,7 @@ std::optional<AnsweredLetter> LinuxLetterWorkers::WaitForAnswer(std::int64_t tim
     owners.push_back(i);
   }
   if (pipes.empty()) return std::nullopt;
-  const int timeout = static_cast<int>(std::clamp<std::int64_t>(timeout_ms, 0, INT_MAX));
+  const int timeout = static_cast<int>(std::clamp<std::int64_t>(deadline_ms - NowMs(), 0, INT_MAX));
   if (::poll(pipes.data(), pipes.size(), timeout) <= 0) return std::nullopt;  // time up, or EINTR
   for (std::size_t p = 0; p < pipes.size(); ++p) {
     if (pipes[p].revents == 0) continue;
@@ -118,6 +115,7 @@ std::optional<AnsweredLetter> LinuxLetterWorkers::WaitForAnswer(std::int64_t tim
 void LinuxLetterWorkers::EndScan() {
   for (Running& running : running_) running.awaited = false;
   ready_.clear();
+  next_ready_ = 0;
 }
 
 DriveTypeCode LinuxLetterWorkers::TypeWithoutAnswer(std::uint8_t index) {

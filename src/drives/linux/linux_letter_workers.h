@@ -34,7 +34,7 @@ class LinuxLetterWorkers : public LetterWorkers {
   std::int64_t NowMs() override;  // CLOCK_MONOTONIC
   bool StillRunning(std::uint8_t index) override;
   void Start(std::uint8_t index, const DriveBoxes& boxes) override;
-  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t timeout_ms) override;
+  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t deadline_ms) override;
   void EndScan() override;
   // The type from the mount table: it never needs the drive.
   DriveTypeCode TypeWithoutAnswer(std::uint8_t index) override;
@@ -63,6 +63,7 @@ class LinuxLetterWorkers : public LetterWorkers {
   std::vector<Running> running_;
   std::vector<linux_drives::ChildMeasurement> ending_;  // answered, not yet reaped
   std::vector<AnsweredLetter> ready_;                   // answers known without a child
+  std::size_t next_ready_ = 0;                          // the first not handed out yet
   std::uint64_t children_started_ = 0;
 };
 
