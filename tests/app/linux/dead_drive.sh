@@ -40,7 +40,7 @@ fail() {
 work=$(mktemp -d)
 cleanup() {
   dead_mount_release_all
-  umount -R "$work" 2>/dev/null
+  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
   rmdir "$work" 2>/dev/null
 }
 trap cleanup EXIT

@@ -54,7 +54,7 @@ cleanup() {
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   cd / || return
-  umount -R "$work" 2>/dev/null
+  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
   rmdir "$work" 2>/dev/null
 }
 trap cleanup EXIT
