@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/pidfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,24 +39,41 @@ std::optional<ChildMeasurement> ChildMeasurement::Start(const char* mount_point,
   if (pid < 0) return std::nullopt;
   if (pid == 0) MeasureInChild(mount_point, measure, write_end.get());
   write_end.reset();  // so that the pipe reports the end once the child is gone
-  return ChildMeasurement(pid, std::move(read_end));
+  UniqueFd process(::pidfd_open(pid, 0));
+  // ESRCH: gone already, reaped by whoever ignores SIGCHLD; then no signal
+  // may ever go to that pid.
+  const bool kill_by_pid = !process && errno == ENOSYS;
+  return ChildMeasurement(pid, std::move(process), kill_by_pid, std::move(read_end));
 }
 
 ChildMeasurement::ChildMeasurement(ChildMeasurement&& other) noexcept
-    : pid_(std::exchange(other.pid_, -1)), pipe_(std::move(other.pipe_)) {}
+    : pid_(std::exchange(other.pid_, -1)),
+      process_(std::move(other.process_)),
+      kill_by_pid_(other.kill_by_pid_),
+      pipe_(std::move(other.pipe_)) {}
 
 ChildMeasurement& ChildMeasurement::operator=(ChildMeasurement&& other) noexcept {
   if (this != &other) {
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    Kill();
     pid_ = std::exchange(other.pid_, -1);
+    process_ = std::move(other.process_);
+    kill_by_pid_ = other.kill_by_pid_;
     pipe_ = std::move(other.pipe_);
   }
   return *this;
 }
 
 ChildMeasurement::~ChildMeasurement() {
-  // The pid cannot belong to anyone else yet: it is ours until reaped.
-  if (pid_ > 0) ::kill(pid_, SIGKILL);
+  Kill();
+}
+
+void ChildMeasurement::Kill() const {
+  if (pid_ <= 0) return;
+  if (process_) {
+    ::pidfd_send_signal(process_.get(), SIGKILL, nullptr, 0);
+  } else if (kill_by_pid_) {
+    ::kill(pid_, SIGKILL);  // ours until reaped, unless SIGCHLD is ignored
+  }
 }
 
 std::optional<ChildReport> ChildMeasurement::ReadAnswer() {

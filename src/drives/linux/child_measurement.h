@@ -40,7 +40,9 @@ class ChildMeasurement {
   ChildMeasurement& operator=(const ChildMeasurement&) = delete;
   // A child not yet reaped is sent SIGKILL (it ends at once from a killable
   // wait, else as soon as its call returns) and left to whoever inherits it;
-  // nothing waits for it.
+  // nothing waits for it. The signal goes through a pidfd where the kernel
+  // has them, so it cannot reach another process that took over the pid of
+  // a child reaped behind our back (SIGCHLD inherited as ignored).
   ~ChildMeasurement();
 
   pid_t pid() const { return pid_; }
@@ -59,9 +61,16 @@ class ChildMeasurement {
   bool TryReap();
 
  private:
-  ChildMeasurement(pid_t pid, UniqueFd pipe) : pid_(pid), pipe_(std::move(pipe)) {}
+  ChildMeasurement(pid_t pid, UniqueFd process, bool kill_by_pid, UniqueFd pipe)
+      : pid_(pid),
+        process_(std::move(process)),
+        kill_by_pid_(kill_by_pid),
+        pipe_(std::move(pipe)) {}
+  void Kill() const;
 
-  pid_t pid_ = -1;  // -1 once reaped
+  pid_t pid_ = -1;            // -1 once reaped
+  UniqueFd process_;          // the child's pidfd
+  bool kill_by_pid_ = false;  // no pidfds on this kernel (before 5.3): kill() instead
   UniqueFd pipe_;
 };
 

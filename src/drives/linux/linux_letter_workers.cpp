@@ -38,6 +38,7 @@ LinuxLetterWorkers::LinuxLetterWorkers(LinuxDriveSource& source,
 void LinuxLetterWorkers::BeginScan() {
   ready_.clear();
   next_ready_ = 0;
+  ForgetEnded();
   source_.BeginScan();
 }
 
@@ -60,7 +61,6 @@ void LinuxLetterWorkers::ForgetEnded() {
 }
 
 bool LinuxLetterWorkers::StillRunning(std::uint8_t index) {
-  ForgetEnded();
   if (index >= DriveCount) return false;
   const std::string& mount_point = source_.letters()[index].mount_point;
   if (mount_point.empty()) return false;

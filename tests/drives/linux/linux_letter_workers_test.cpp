@@ -233,5 +233,26 @@ TEST_F(LinuxLetterWorkersTest, StuckChildrenAreKilledWhenTheWorkersGo) {
   EXPECT_TRUE(gone) << "the stuck child was still waiting after the workers went";
 }
 
+// A program started with SIGCHLD ignored (the setting survives exec) has its
+// children reaped by the kernel: the workers must still tell stuck from ended.
+TEST_F(LinuxLetterWorkersTest, ChildrenReapedByTheKernelAreTold) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &before), 0);
+  machine_.Hang("share1");
+  Scan(500);
+  EXPECT_EQ(Tail('D'), kDiskReadError);
+  EXPECT_EQ(Tail('E').substr(0, 10), TotalFigure(machine_.Point("share2")));
+  machine_.Release("share1");
+  for (int attempt = 0; attempt < 100 && Tail('D') == kDiskReadError; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Scan(500);
+  }
+  EXPECT_EQ(Tail('D').substr(0, 10), TotalFigure(machine_.Point("share1")));
+  EXPECT_EQ(workers_->children_running(), 0u);
+  ::sigaction(SIGCHLD, &before, nullptr);
+}
+
 }  // namespace
 }  // namespace quorbel
