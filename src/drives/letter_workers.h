@@ -6,10 +6,9 @@
 // answers that come in time. The scan itself never starts, waits for or
 // stops anything: it says what to start and how long it may still wait.
 //
-// One scan goes: BeginScan; NowMs; StillRunning and Start for every letter, A
-// to Z; WaitForAnswer until every started letter has answered or the time is
-// up;
-// EndScan; TypeWithoutAnswer for the letters that did not answer.
+// One scan goes: BeginScan; NowMs; StillRunning and Start for every letter,
+// A to Z; WaitForAnswer until every started letter has answered or the time
+// is up; EndScan; TypeWithoutAnswer for the letters that did not answer.
 // Everything is called from one thread, the one that runs the scan.
 #pragma once
 
