@@ -27,9 +27,9 @@ fi
 
 # shellcheck source=../../support/dead_fuse_mount.sh
 . "$here/../../support/dead_fuse_mount.sh"
-# shellcheck source=../../support/x_session.sh
-. "$here/../../support/x_session.sh"
-if missing=$(x_session_tools_missing); then
+# shellcheck source=../../support/x_display.sh
+. "$here/../../support/x_display.sh"
+if missing=$(x_display_programs_missing); then
   echo "SKIP: $missing is not installed"
   exit 77
 fi
@@ -50,7 +50,7 @@ cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   dead_mount_release_all
   local pid
-  for pid in "${x_session_pids[@]}"; do
+  for pid in "${x_display_pids[@]}"; do
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   cd / || return
@@ -72,7 +72,7 @@ cp "$program" "$work/app/quorbel"
 printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n[Window]\r\nLeft=20\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n' \
   >"$work/app/QUORBEL.INI"
 
-if ! x_session_start; then
+if ! x_display_start; then
   echo "SKIP: Xvfb or openbox would not start"
   exit 77
 fi

@@ -1,30 +1,30 @@
 # A private X display with a window manager, for tests that drive the real
 # program's window. Sourced; needs $work (a scratch directory) and appends
-# its servers' pids to x_session_pids for the caller's cleanup.
+# its servers' pids to x_display_pids for the caller's cleanup.
 #
-#   x_session_tools_missing   prints the first missing tool, if any
-#   x_session_start           starts Xvfb and openbox, exports DISPLAY;
+#   x_display_programs_missing   prints the first missing program, if any
+#   x_display_start           starts Xvfb and openbox, exports DISPLAY;
 #                             1 (with the logs printed) when either fails
 
-x_session_pids=()
+x_display_pids=()
 
-x_session_tools_missing() {
-  local tool
-  for tool in Xvfb openbox xdotool xprop xwininfo; do
-    command -v "$tool" >/dev/null || {
-      echo "$tool"
+x_display_programs_missing() {
+  local program
+  for program in Xvfb openbox xdotool xprop xwininfo; do
+    command -v "$program" >/dev/null || {
+      echo "$program"
       return 0
     }
   done
   return 1
 }
 
-x_session_start() {
+x_display_start() {
   local _ number ready=0
   # Xvfb picks a display number nobody holds and tells it on a descriptor.
   Xvfb -displayfd 5 -noreset -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" \
     2>"$work/xvfb.log" &
-  x_session_pids+=("$!")
+  x_display_pids+=("$!")
   for _ in $(seq 100); do
     number=$(head -n 1 "$work/display" 2>/dev/null)
     if [ -n "$number" ] && DISPLAY=":$number" xdotool getmouselocation >/dev/null 2>&1; then
@@ -53,7 +53,7 @@ x_session_start() {
 </openbox_config>
 XML
   openbox --config-file "$work/openbox/rc.xml" >"$work/openbox.log" 2>&1 &
-  x_session_pids+=("$!")
+  x_display_pids+=("$!")
   # A window mapped while the window manager is still starting may never be
   # managed: wait until it announces itself on the root window.
   for _ in $(seq 100); do
