@@ -3,8 +3,8 @@
 # its servers' pids to x_display_pids for the caller's cleanup.
 #
 #   x_display_programs_missing   prints the first missing program, if any
-#   x_display_start           starts Xvfb and openbox, exports DISPLAY;
-#                             1 (with the logs printed) when either fails
+#   x_display_start              starts Xvfb and openbox, exports DISPLAY;
+#                                1 (with the logs printed) when either fails
 
 x_display_pids=()
 
