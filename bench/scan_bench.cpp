@@ -1,14 +1,24 @@
 // A whole scan of this machine's drives, every box checked, against the
 // least it could cost: one statvfs per mount point it measures. The scan is
 // also taken apart: the picture of the mount table (mountinfo and sysfs) and
-// the measuring that follows it.
+// the measuring that follows it. Then what measuring a drive in a child
+// process costs, and a scan with one drive that never answers.
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "drives/linux/child_measurement.h"
 #include "drives/linux/linux_drive_source.h"
+#include "drives/linux/linux_letter_workers.h"
+#include "drives/linux/mount_point_space.h"
 #include "drives/report.h"
 #include "drives/scan.h"
 
@@ -27,16 +37,93 @@ std::vector<std::string> LetteredMountPoints() {
   return points;
 }
 
+// As the program scans: the letter workers, with the deadline.
 void BM_ScanDrives(benchmark::State& state) {
+  LinuxDriveSource source;
+  LinuxLetterWorkers workers(source);
+  DriveTable table;
+  for (auto _ : state) {
+    ScanDrives(workers, kEveryBox, table);
+    benchmark::DoNotOptimize(table);
+  }
+  state.counters["mounts"] = static_cast<double>(LetteredMountPoints().size());
+  state.counters["children"] =
+      static_cast<double>(workers.children_started()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ScanDrives);
+
+// The same scan with every letter asked in turn on the spot, as before there
+// was a deadline: what the workers may not make measurably slower.
+void BM_ScanDrivesAskedInTurn(benchmark::State& state) {
   LinuxDriveSource source;
   DriveTable table;
   for (auto _ : state) {
     ScanDrives(source, kEveryBox, table);
     benchmark::DoNotOptimize(table);
   }
-  state.counters["mounts"] = static_cast<double>(LetteredMountPoints().size());
 }
-BENCHMARK(BM_ScanDrives);
+BENCHMARK(BM_ScanDrivesAskedInTurn);
+
+// What a mount that may hang costs: fork, statfs in the child, the answer
+// through a pipe, the child reaped; the same mounts as BM_StatvfsLoop.
+void BM_MeasureInChildren(benchmark::State& state) {
+  const std::vector<std::string> points = LetteredMountPoints();
+  for (auto _ : state) {
+    for (const std::string& point : points) {
+      auto child =
+          linux_drives::ChildMeasurement::Start(point.c_str(), &linux_drives::StatMountPoint);
+      if (!child) {
+        state.SkipWithError("fork failed");
+        return;
+      }
+      pollfd ready{child->answer_fd(), POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      benchmark::DoNotOptimize(child->ReadAnswer());
+      ::poll(&ready, 1, -1);  // the end of the pipe: the child is exiting
+      while (!child->TryReap()) ::sched_yield();
+    }
+  }
+  state.counters["mounts"] = static_cast<double>(points.size());
+}
+BENCHMARK(BM_MeasureInChildren);
+
+// A child's measurement that never answers, like statfs on a share whose
+// server is gone.
+bool NeverAnswers(const char* /*mount_point*/, DiskSpace& /*space*/) {
+  for (;;) ::pause();
+}
+
+// A scan of a machine whose only network share is dead, its box checked:
+// the scan takes the deadline (5 s), however quick the other drives are.
+// Fresh workers each time, as a new run of the program would have.
+void BM_ScanWithOneDeadDrive(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "quorbel-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const fs::path root = pattern;
+  fs::create_directories(root / "proc/self");
+  fs::create_directories(root / "sys");
+  fs::create_directories(root / "share");
+  std::ofstream(root / "proc/self/mountinfo")
+      << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+      << "22 21 0:40 / " << (root / "share").string() << " rw - nfs4 gone:/export rw\n";
+  LinuxDriveSource source(root.string());
+  DriveTable table;
+  for (auto _ : state) {
+    LinuxLetterWorkers workers(source, &NeverAnswers);
+    ScanDrives(workers, kEveryBox, table);
+    benchmark::DoNotOptimize(table);
+  }
+  fs::remove_all(root);
+}
+BENCHMARK(BM_ScanWithOneDeadDrive)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 void BM_StatvfsLoop(benchmark::State& state) {
   const std::vector<std::string> points = LetteredMountPoints();

@@ -9,7 +9,8 @@ as_root() {
 
 # Packages for the Linux program and its tests.
 LINUX_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
-  libxcb1-dev librsvg2-bin xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core openbox xdotool)
+  libxcb1-dev librsvg2-bin xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core openbox xdotool
+  bindfs fuse3)
 # Packages for the Windows programs and running them under Wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 librsvg2-bin icoutils wine wine64
   wine32:i386 xvfb fonts-wine fonts-ipafont-gothic imagemagick)

@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/linux/window_module_loader.h"
 #include "drives/linux/linux_drive_source.h"
+#include "drives/linux/linux_letter_workers.h"
 #include "settings/errors.h"
 #include "settings/program_files.h"
 #include "ui/headless_view.h"
@@ -58,8 +59,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quorbel: %s; writing QUORBEL.LOG without a window\n", problem.c_str());
     }
     LinuxDriveSource source;
+    LinuxLetterWorkers workers(source);
     HeadlessView view;
-    TForm1 form(view, source, files, argument_count);
+    TForm1 form(view, workers, files, argument_count);
     return RunHeadless(form, view);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", kApplicationTitle, ErrorBoxText(error.what()).c_str());

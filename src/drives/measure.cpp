@@ -24,13 +24,25 @@ int FreeShare(double total, double free) {
 
 }  // namespace
 
-const char* MeasureDrive(DriveSource& source, std::uint8_t index, LineBuffer& MeasureText) {
-  if (!source.RootReachable(index)) return kDiskReadError;
+DriveFacts AskDriveFacts(DriveSource& source, std::uint8_t index) {
+  DriveFacts facts;
+  facts.reachable = source.RootReachable(index);
+  if (!facts.reachable) return facts;
+  facts.extended = source.QueryExtended(index, facts.space);
+  if (facts.extended == ExtendedQuery::kEntryMissing) {
+    const auto drive_number = static_cast<std::uint8_t>(index + 1);
+    facts.legacy_size = source.LegacySize(drive_number);
+    facts.legacy_free = source.LegacyFree(drive_number);
+  }
+  return facts;
+}
+
+const char* FiguresText(const DriveFacts& facts, LineBuffer& MeasureText) {
+  if (!facts.reachable) return kDiskReadError;
 
   double total = 0;
   double free = 0;
-  DiskSpace space;
-  switch (source.QueryExtended(index, space)) {
+  switch (facts.extended) {
     case ExtendedQuery::kLibraryMissing:
       return kLibraryLoadError;
     case ExtendedQuery::kFailed:
@@ -38,16 +50,14 @@ const char* MeasureDrive(DriveSource& source, std::uint8_t index, LineBuffer& Me
       // as good as unreadable.
       return kDiskReadError;
     case ExtendedQuery::kOk:
-      total = Thousands(space.total_bytes);
-      free = Thousands(space.available_bytes);
+      total = Thousands(facts.space.total_bytes);
+      free = Thousands(facts.space.available_bytes);
       break;
-    case ExtendedQuery::kEntryMissing: {
-      const auto drive_number = static_cast<std::uint8_t>(index + 1);
+    case ExtendedQuery::kEntryMissing:
       // A failed legacy query (-1) truncates to 0k.
-      total = static_cast<double>(source.LegacySize(drive_number) / 1000);
-      free = static_cast<double>(source.LegacyFree(drive_number) / 1000);
+      total = static_cast<double>(facts.legacy_size / 1000);
+      free = static_cast<double>(facts.legacy_free / 1000);
       break;
-    }
   }
 
   const int free_share = FreeShare(total, free);
@@ -56,6 +66,10 @@ const char* MeasureDrive(DriveSource& source, std::uint8_t index, LineBuffer& Me
   std::snprintf(MeasureText.data(), MeasureText.size(), "%9.0fk %9.0fk(%3d%%) %9.0fk(%3d%%)", total,
                 used, used_share, free, free_share);
   return MeasureText.data();
+}
+
+const char* MeasureDrive(DriveSource& source, std::uint8_t index, LineBuffer& MeasureText) {
+  return FiguresText(AskDriveFacts(source, index), MeasureText);
 }
 
 }  // namespace quorbel

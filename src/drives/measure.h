@@ -15,9 +15,29 @@ using LineBuffer = std::array<char, kLineSize>;
 inline constexpr char kDiskReadError[] = "Disk Read Error";
 inline constexpr char kLibraryLoadError[] = "KERNEL32.DLL Loading Error";
 
-// The figures half of a drive's line: total, used and free space in thousands
-// of bytes with the shares in per cent, or a message in their place. Returns
-// MeasureText or a constant message; never fails otherwise.
+// Everything the drive said when it was measured: plain values that can be
+// gathered in one place (a worker thread, a child process) and turned into
+// text in another. A field the drive was not asked for keeps its default.
+struct DriveFacts {
+  bool reachable = false;
+  ExtendedQuery extended = ExtendedQuery::kFailed;
+  DiskSpace space;                // when extended is kOk
+  std::int32_t legacy_size = -1;  // when extended is kEntryMissing
+  std::int32_t legacy_free = -1;
+};
+
+// Asks the drive what MeasureDrive needs, in its order: the root first, the
+// size only when the root answered, the legacy query only when the extended
+// one is missing.
+DriveFacts AskDriveFacts(DriveSource& source, std::uint8_t index);
+
+// The figures half of a drive's line from what the drive said: total, used
+// and free space in thousands of bytes with the shares in per cent, or a
+// message in their place. Returns MeasureText or a constant message.
+const char* FiguresText(const DriveFacts& facts, LineBuffer& MeasureText);
+
+// Both in one: asks the drive and returns its figures text. Never fails
+// otherwise.
 const char* MeasureDrive(DriveSource& source, std::uint8_t index, LineBuffer& MeasureText);
 
 }  // namespace quorbel

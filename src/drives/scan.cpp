@@ -1,7 +1,11 @@
 #include "drives/scan.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+
+#include "drives/inline_letter_workers.h"
 
 namespace quorbel {
 namespace {
@@ -38,19 +42,74 @@ void Append(LineBuffer& line, const char* text) {
   std::snprintf(line.data() + used, line.size() - used, "%s", text);
 }
 
+using Answers = std::array<std::optional<LetterAnswer>, DriveCount>;
+
+// Starts every letter that is not still stuck from an earlier scan and
+// collects the answers that come before the deadline.
+Answers Collect(LetterWorkers& workers, const DriveBoxes& boxes, std::int64_t deadline_ms) {
+  Answers answers;
+  std::array<bool, DriveCount> started{};
+  int outstanding = 0;
+  const std::int64_t deadline = workers.NowMs() + std::max<std::int64_t>(deadline_ms, 0);
+  for (std::uint8_t index = 0; index < DriveCount; ++index) {
+    if (workers.StillRunning(index)) continue;
+    workers.Start(index, boxes);
+    started[index] = true;
+    ++outstanding;
+  }
+  while (outstanding > 0) {
+    const std::optional<AnsweredLetter> answered = workers.WaitForAnswer(deadline);
+    if (!answered) {
+      if (workers.NowMs() >= deadline) break;
+      continue;  // interrupted: wait out what is left
+    }
+    const std::uint8_t index = answered->index;
+    if (index >= DriveCount || !started[index] || answers[index]) continue;
+    answers[index] = answered->answer;
+    --outstanding;
+  }
+  workers.EndScan();
+  return answers;
+}
+
 }  // namespace
 
-void ScanDrives(DriveSource& source, const DriveBoxes& boxes, DriveTable& table) {
-  source.BeginScan();
+bool ShouldMeasure(DriveTypeCode code, const DriveBoxes& boxes) {
+  return Judge(code, boxes).measure;
+}
+
+LetterAnswer AnswerLetter(DriveSource& source, std::uint8_t index, const DriveBoxes& boxes) {
+  LetterAnswer answer;
+  answer.type = source.DriveType(index);
+  answer.measured = ShouldMeasure(answer.type, boxes);
+  if (answer.measured) answer.facts = AskDriveFacts(source, index);
+  return answer;
+}
+
+void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& table,
+                std::int64_t deadline_ms) {
+  workers.BeginScan();
+  const Answers answers = Collect(workers, boxes, deadline_ms);
   LineBuffer MeasureText{};
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
     DriveSlot& slot = table.slots[index];
-    const char letter = static_cast<char>('A' + index);
-    slot.type_code = source.DriveType(index);
-    std::snprintf(slot.line.data(), slot.line.size(), " %c:  ", letter);
+    const std::optional<LetterAnswer>& answer = answers[index];
+    slot.type_code = answer ? answer->type : workers.TypeWithoutAnswer(index);
+    std::snprintf(slot.line.data(), slot.line.size(), " %c:  ", static_cast<char>('A' + index));
     const Verdict verdict = Judge(slot.type_code, boxes);
-    Append(slot.line, verdict.measure ? MeasureDrive(source, index, MeasureText) : verdict.word);
+    if (!verdict.measure) {
+      Append(slot.line, verdict.word);
+    } else if (answer && answer->measured) {
+      Append(slot.line, FiguresText(answer->facts, MeasureText));
+    } else {
+      Append(slot.line, kDiskReadError);  // no answer in time
+    }
   }
+}
+
+void ScanDrives(DriveSource& source, const DriveBoxes& boxes, DriveTable& table) {
+  InlineLetterWorkers workers(source);
+  ScanDrives(workers, boxes, table);
 }
 
 }  // namespace quorbel

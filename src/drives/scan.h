@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "drives/drive_boxes.h"
+#include "drives/letter_workers.h"
 #include "drives/measure.h"
 
 namespace quorbel {
@@ -18,7 +20,27 @@ struct DriveTable {
   std::array<DriveSlot, DriveCount> slots{};
 };
 
-// Classifies all 26 letters and builds each line; measures what the boxes ask.
+// How long a scan waits for the drives it measures, from the moment it starts
+// them. A drive that has not answered by then is shown as unreadable.
+inline constexpr std::int64_t kAnswerDeadlineMs = 5000;
+
+// Is a drive of this type measured with these boxes? Hard disks and RAM disks
+// always; removable, CD-ROM, network and unknown drives while their box is
+// checked; letters with no drive and undefined codes never.
+bool ShouldMeasure(DriveTypeCode code, const DriveBoxes& boxes);
+
+// One letter's whole work: its type and, when ShouldMeasure says so, its
+// figures. Every call that may block on the drive happens in here.
+LetterAnswer AnswerLetter(DriveSource& source, std::uint8_t index, const DriveBoxes& boxes);
+
+// Classifies all 26 letters and builds each line; measures what the boxes
+// ask. Every letter's work runs in workers, all at once; the scan returns
+// once every letter has answered or deadline_ms after it started them. A
+// letter measured without an answer in time is "Disk Read Error".
+void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& table,
+                std::int64_t deadline_ms = kAnswerDeadlineMs);
+
+// The same with every letter asked in turn, for sources that always answer.
 void ScanDrives(DriveSource& source, const DriveBoxes& boxes, DriveTable& table);
 
 }  // namespace quorbel

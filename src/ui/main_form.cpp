@@ -23,10 +23,19 @@ class BusyGuard {
 
 }  // namespace
 
+TForm1::TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
+               ProfileOpener open_profile)
+    : view_(view),
+      workers_(workers),
+      files_(std::move(files)),
+      argument_count_(argument_count),
+      open_profile_(std::move(open_profile)) {}
+
 TForm1::TForm1(FormView& view, DriveSource& source, ProgramFiles files, int argument_count,
                ProfileOpener open_profile)
     : view_(view),
-      source_(source),
+      own_workers_(std::make_unique<InlineLetterWorkers>(source)),
+      workers_(*own_workers_),
       files_(std::move(files)),
       argument_count_(argument_count),
       open_profile_(std::move(open_profile)) {}
@@ -94,7 +103,7 @@ void TForm1::Timer1Timer() {
 
 void TForm1::Scan() {
   BusyGuard busy(view_);
-  ScanDrives(source_, view_.GetBoxes(), DriveTable_);
+  ScanDrives(workers_, view_.GetBoxes(), DriveTable_);
 }
 
 void TForm1::Show() {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "drives/drive_source.h"
+#include "drives/inline_letter_workers.h"
+#include "drives/letter_workers.h"
 #include "drives/scan.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
@@ -28,6 +30,10 @@ using ProfileOpener = std::function<std::unique_ptr<Profile>(const std::string& 
 
 class TForm1 {
  public:
+  // Every scan runs the letters' work in workers, with the deadline.
+  TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
+         ProfileOpener open_profile = OpenProfile);
+  // For a source that always answers: its letters are asked on the spot.
   TForm1(FormView& view, DriveSource& source, ProgramFiles files, int argument_count,
          ProfileOpener open_profile = OpenProfile);
 
@@ -49,7 +55,8 @@ class TForm1 {
   void WriteLog();
 
   FormView& view_;
-  DriveSource& source_;
+  std::unique_ptr<InlineLetterWorkers> own_workers_;  // only for a source that always answers
+  LetterWorkers& workers_;
   ProgramFiles files_;
   int argument_count_;
   ProfileOpener open_profile_;

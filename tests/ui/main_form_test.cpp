@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "drives/fake_drive_source.h"
+#include "drives/fake_letter_workers.h"
 #include "settings/fake_profile.h"
 #include "ui/headless_view.h"
 
@@ -208,6 +209,51 @@ TEST_F(MainFormTest, FailedSettingsWriteEndsAnUnattendedRunAfterOneBox) {
   EXPECT_TRUE(view_.close_requested());
   EXPECT_TRUE(form->FormClose());
   EXPECT_EQ(view_.errors.size(), 1u);
+}
+
+// A network share that stopped answering, its box checked: REFRESH waits the
+// program's deadline once, under the busy cursor, and the unattended run
+// still writes its log.
+class HungShareView : public RecordingView {
+ public:
+  explicit HungShareView(testing::FakeLetterWorkers& workers) : workers_(workers) {}
+  void BeginBusy() override {
+    RecordingView::BeginBusy();
+    busy_from_ms = workers_.now_ms;
+  }
+  void EndBusy() override {
+    RecordingView::EndBusy();
+    busy_ms.push_back(workers_.now_ms - busy_from_ms);
+  }
+  std::int64_t busy_from_ms = 0;
+  std::vector<std::int64_t> busy_ms;
+
+ private:
+  testing::FakeLetterWorkers& workers_;
+};
+
+TEST_F(MainFormTest, HungShareCostsTheDeadlineOnceAndIsReadErrorInTheLog) {
+  source_['N'] = MountedDrive(kDriveRemote, 3000000, 1000000);
+  source_['P'] = MountedDrive(kDriveRemote, 3000000, 1000000);
+  testing::FakeLetterWorkers workers(source_);
+  workers.Hang('N');
+  workers.Hang('P');
+  HungShareView view(workers);
+  profile_.values = {{{"SetUp", "ScanRemote"}, "1"}};
+  TForm1 form(view, workers, files_, 1,
+              [this](const std::string&) { return std::make_unique<KeptProfile>(profile_); });
+  form.FormCreate();
+  form.Button1Click();  // REFRESH with both calls still stuck
+  EXPECT_TRUE(form.FormClose());
+
+  EXPECT_EQ(view.busy_ms, (std::vector<std::int64_t>{kAnswerDeadlineMs, 0}));
+  EXPECT_EQ(kAnswerDeadlineMs, 5000);
+  EXPECT_EQ(workers.starts['N' - 'A'], 1);
+  EXPECT_EQ(ReadFile(files_.log_path),
+            "Drive   Total       Used             Free\r\n"
+            " C:       3000k      2000k( 67%)      1000k( 33%)\r\n"
+            " N:  Disk Read Error\r\n"
+            " P:  Disk Read Error\r\n");
 }
 
 }  // namespace

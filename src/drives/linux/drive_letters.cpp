@@ -93,6 +93,7 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
   auto give = [&](std::uint8_t index, const Mount& mount) {
     letters[index].type = linux_drives::TypeOfMount(*mount.entry, mount.device);
     letters[index].mount_point = mount.entry->mount_point;
+    letters[index].may_hang = linux_drives::MountMayHang(*mount.entry, letters[index].type);
     lettered.insert(mount.entry->dev);
   };
 
@@ -117,6 +118,7 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
           !lettered.contains(mount.entry->dev)) {
         give(index, mount);
         letters[index].type = kDriveRemovable;
+        letters[index].may_hang = true;
         break;
       }
     }

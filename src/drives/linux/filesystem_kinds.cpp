@@ -199,6 +199,13 @@ DriveTypeCode TypeOfMount(const MountEntry& mount, const std::optional<BlockDevi
   return kDriveUnknown;
 }
 
+bool MountMayHang(const MountEntry& mount, DriveTypeCode type) {
+  const std::string_view fs_type = mount.fs_type;
+  const bool fuse = fs_type == "fuse" || fs_type == "fuseblk" || fs_type.starts_with("fuse.");
+  if (fuse) return true;
+  return type != kDriveFixed && type != kDriveRamDisk;
+}
+
 bool IsRemovableOrOptical(const BlockDevice& disk) {
   return IsOpticalDisk(disk.disk) || IsRemovableDisk(disk);
 }

@@ -55,6 +55,13 @@ bool IsWholeFilesystemMount(const MountEntry& mount);
 // sysfs (overlay, zfs, btrfs on an anonymous device, ...) 3; anything else 0.
 DriveTypeCode TypeOfMount(const MountEntry& mount, const std::optional<BlockDevice>& device);
 
+// Can a statfs on this mount block for long? Everything but the kernel's own
+// filesystems on fixed disks and in memory: network filesystems wait for
+// their server, FUSE filesystems (fuseblk and fuse.* included) for their
+// daemon, removable and optical drives for their medium, and of an unknown
+// kind nothing is known. type is the mount's type code (TypeOfMount).
+bool MountMayHang(const MountEntry& mount, DriveTypeCode type);
+
 // Would this disk be a drive of its own when nothing on it is mounted?
 // Removable (by its flag, USB, MMC/SD, floppy) or optical.
 bool IsRemovableOrOptical(const BlockDevice& disk);

@@ -1,5 +1,5 @@
 // Linux has no drive letters: this source gives them out from the mount table
-// and sysfs, and measures through statvfs.
+// and sysfs, and measures through statfs.
 #pragma once
 
 #include <array>
@@ -18,6 +18,8 @@ namespace quorbel {
 struct LinuxDrive {
   DriveTypeCode type = kDriveNoRootDir;
   std::string mount_point;  // empty when the device is present but not mounted
+  // Can asking this mount block for long (MountMayHang)?
+  bool may_hang = false;
 };
 
 using LinuxDriveLetters = std::array<LinuxDrive, DriveCount>;
@@ -42,7 +44,7 @@ class LinuxDriveSource : public DriveSource {
   // devices has changed since the last one (and at the first scan).
   void BeginScan() override;
   DriveTypeCode DriveType(std::uint8_t index) override;
-  // A mount point is reachable when statvfs answers for it; the answer is
+  // A mount point is reachable when statfs answers for it; the answer is
   // kept for the QueryExtended of the same letter that follows, and for
   // nothing else.
   bool RootReachable(std::uint8_t index) override;

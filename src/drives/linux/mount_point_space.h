@@ -12,9 +12,13 @@ namespace quorbel::linux_drives {
 // a × b, or the largest uint64 when the product does not fit.
 std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b);
 
-// statvfs() on the mount point: total = f_blocks × f_frsize, available =
-// f_bavail × f_frsize (saturating). kFailed when statvfs fails or the path
-// is empty; space is then left as it was.
+// statfs() on the mount point: total = f_blocks × f_frsize, available =
+// f_bavail × f_frsize (saturating). False when statfs fails or the path is
+// empty; space is then left as it was. Allocates nothing and makes no call
+// but statfs, so a child forked from a threaded process may use it.
+bool StatMountPoint(const char* mount_point, DiskSpace& space);
+
+// The same for the source: kOk or kFailed.
 ExtendedQuery MeasureMountPoint(const std::string& mount_point, DiskSpace& space);
 
 }  // namespace quorbel::linux_drives

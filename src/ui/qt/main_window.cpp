@@ -29,8 +29,21 @@ constexpr int kDesignClientHeight = 344;
 
 }  // namespace
 
+MainWindow::MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
+                       ProfileOpener open_profile) {
+  BuildControls();
+  form_ = std::make_unique<TForm1>(*this, workers, std::move(files), argument_count,
+                                   std::move(open_profile));
+}
+
 MainWindow::MainWindow(DriveSource& source, ProgramFiles files, int argument_count,
                        ProfileOpener open_profile) {
+  BuildControls();
+  form_ = std::make_unique<TForm1>(*this, source, std::move(files), argument_count,
+                                   std::move(open_profile));
+}
+
+void MainWindow::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
   setFont(FormQFont());
   setWindowIcon(ProgramIcon());
@@ -53,9 +66,6 @@ MainWindow::MainWindow(DriveSource& source, ProgramFiles files, int argument_cou
   for (QCheckBox* box : controls_.boxes()) {
     connect(box, &QCheckBox::clicked, this, [this] { Dispatch([this] { form_->CBVHDClick(); }); });
   }
-
-  form_ = std::make_unique<TForm1>(*this, source, std::move(files), argument_count,
-                                   std::move(open_profile));
 }
 
 MainWindow::~MainWindow() = default;

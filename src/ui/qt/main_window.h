@@ -22,6 +22,10 @@ class MainWindow : public QWidget, public FormView {
   Q_OBJECT
 
  public:
+  // Every scan runs the letters' work in workers, with the deadline.
+  MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
+             ProfileOpener open_profile = OpenProfile);
+  // For a source that always answers: its letters are asked on the spot.
   MainWindow(DriveSource& source, ProgramFiles files, int argument_count,
              ProfileOpener open_profile = OpenProfile);
   ~MainWindow() override;
@@ -63,6 +67,7 @@ class MainWindow : public QWidget, public FormView {
  private:
   template <typename Handler>
   void Dispatch(Handler&& handler);
+  void BuildControls();
   void SetReportQFont(const QFont& font);
   void FollowFrame();
 

@@ -8,13 +8,13 @@
 namespace quorbel {
 
 int RunQtWindow(int argc, char** argv, int argument_count, const ProgramFiles& files,
-                DriveSource& source) {
+                LetterWorkers& workers) {
   // QApplication keeps a reference to argc: it must outlive the loop.
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
   QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
 
-  qt::MainWindow window(source, files, argument_count);
+  qt::MainWindow window(workers, files, argument_count);
   window.Start();
   QApplication::exec();
   // Every failure has been shown in the error box already.

@@ -1,7 +1,7 @@
 // The interactive Linux window (and the unattended run on a desktop).
 #pragma once
 
-#include "drives/drive_source.h"
+#include "drives/letter_workers.h"
 #include "settings/program_files.h"
 
 namespace quorbel {
@@ -9,6 +9,6 @@ namespace quorbel {
 // Starts the toolkit, runs the main window until it closes, returns the
 // process's exit status.
 int RunQtWindow(int argc, char** argv, int argument_count, const ProgramFiles& files,
-                DriveSource& source);
+                LetterWorkers& workers);
 
 }  // namespace quorbel

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drives/linux/linux_drive_source.h"
+#include "drives/linux/linux_letter_workers.h"
 #include "settings/errors.h"
 #include "settings/program_files.h"
 #include "ui/main_form.h"
@@ -36,8 +37,9 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
     const int qt_argc = 3;
 
     LinuxDriveSource source;
+    LinuxLetterWorkers workers(source);
     const ProgramFiles files{settings_path, log_path};
-    return RunQtWindow(qt_argc, qt_argv, argument_count, files, source);
+    return RunQtWindow(qt_argc, qt_argv, argument_count, files, workers);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", kApplicationTitle, ErrorBoxText(error.what()).c_str());
     return 1;

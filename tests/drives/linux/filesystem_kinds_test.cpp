@@ -185,6 +185,38 @@ TEST(TypeOfMount, FollowsTheTypeRules) {
   }
 }
 
+// Only the kernel's own filesystems on fixed disks and in memory are asked on
+// the spot; everything that waits for a server, a daemon or a medium may hang.
+TEST(MountMayHang, OnlyInKernelFixedAndRamFilesystemsAnswerAtOnce) {
+  struct HangCase {
+    const char* fs_type;
+    std::optional<BlockDevice> device;
+    bool may_hang;
+  };
+  const HangCase cases[] = {
+      {"ext4", Device("nvme0n1"), false},
+      {"xfs", Device("sda"), false},
+      {"btrfs", std::nullopt, false},
+      {"overlay", std::nullopt, false},
+      {"tmpfs", std::nullopt, false},
+      {"ext4", Device("zram0"), false},
+      {"nfs4", std::nullopt, true},
+      {"cifs", std::nullopt, true},
+      {"fuse.sshfs", std::nullopt, true},
+      {"fuse.bindfs", std::nullopt, true},
+      {"fuse", std::nullopt, true},
+      {"fuseblk", Device("sda"), true},  // ntfs-3g on an internal disk: a daemon answers
+      {"fuse.mergerfs", std::nullopt, true},
+      {"vfat", Device("sdb", true, true), true},
+      {"iso9660", Device("sr0", true), true},
+      {"mysteryfs", std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    const MountEntry mount = Mount(c.fs_type, "/mnt/x");
+    EXPECT_EQ(MountMayHang(mount, TypeOfMount(mount, c.device)), c.may_hang) << c.fs_type;
+  }
+}
+
 TEST(UnmountedDisks, RemovableOrOpticalOnly) {
   EXPECT_TRUE(IsRemovableOrOptical(Device("sr0")));
   EXPECT_TRUE(IsRemovableOrOptical(Device("sdc", true)));

@@ -1,0 +1,77 @@
+// One mount point measured in a child process, so that a call that never
+// returns holds only the child. The kernel lets a process end while one of
+// its threads waits in a killable call (FUSE, NFS), but a thread stuck
+// uninterruptibly (a dying disk, some network filesystems) keeps the whole
+// process alive; a child stuck that way keeps only itself.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "drives/drive_source.h"
+#include "drives/linux/change_watch.h"
+
+namespace quorbel::linux_drives {
+
+// What the child measures: the mount point's space, false when unreadable.
+// Runs in a child forked from a process that may have other threads, so it
+// may use only async-signal-safe calls: no allocation, no locks, no stdio.
+using MountPointMeasure = bool (*)(const char* mount_point, DiskSpace& space);
+
+// The child's answer as it travels through the pipe: one write of a few
+// bytes, so it arrives whole or not at all.
+struct ChildReport {
+  std::uint8_t readable = 0;
+  DiskSpace space;
+};
+
+class ChildMeasurement {
+ public:
+  // Forks a child that measures mount_point with measure, writes a
+  // ChildReport to a pipe and exits. Nothing when the pipe or the child
+  // cannot be made. Never waits for the child.
+  static std::optional<ChildMeasurement> Start(const char* mount_point, MountPointMeasure measure);
+
+  ChildMeasurement(ChildMeasurement&& other) noexcept;
+  ChildMeasurement& operator=(ChildMeasurement&& other) noexcept;
+  ChildMeasurement(const ChildMeasurement&) = delete;
+  ChildMeasurement& operator=(const ChildMeasurement&) = delete;
+  // A child not yet reaped is sent SIGKILL (it ends at once from a killable
+  // wait, else as soon as its call returns) and left to whoever inherits it;
+  // nothing waits for it. The signal goes through a pidfd where the kernel
+  // has them, so it cannot reach another process that took over the pid of
+  // a child reaped behind our back (SIGCHLD inherited as ignored).
+  ~ChildMeasurement();
+
+  pid_t pid() const { return pid_; }
+  // The pipe's read end, for poll(): readable once the child has answered or
+  // ended.
+  int answer_fd() const { return pipe_.get(); }
+
+  // Reads the answer after poll() said the pipe is ready. Nothing when the
+  // child ended without a whole answer (it then counts as unreadable).
+  std::optional<ChildReport> ReadAnswer();
+  // Has the child answered or ended? Looks without waiting.
+  bool Done() const;
+  // Collects the ended child's exit status without waiting. True once the
+  // child is gone (reaped here, or by someone who set SIGCHLD to be
+  // ignored).
+  bool TryReap();
+
+ private:
+  ChildMeasurement(pid_t pid, UniqueFd process, bool kill_by_pid, UniqueFd pipe)
+      : pid_(pid),
+        process_(std::move(process)),
+        kill_by_pid_(kill_by_pid),
+        pipe_(std::move(pipe)) {}
+  void Kill() const;
+
+  pid_t pid_ = -1;            // -1 once reaped
+  UniqueFd process_;          // the child's pidfd
+  bool kill_by_pid_ = false;  // no pidfds on this kernel (before 5.3): kill() instead
+  UniqueFd pipe_;
+};
+
+}  // namespace quorbel::linux_drives

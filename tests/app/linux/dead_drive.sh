@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# A network drive whose server has stopped answering, its box checked: the
+# unattended run still ends within 10 s with status 0, the dead mount's line
+# says "Disk Read Error", the volumes beside it carry their figures, and no
+# process of the program is left behind. Ctrl-C ends a run that is waiting
+# for the dead drive. The dead drive is a FUSE mount (bindfs) whose daemon is
+# stopped; it is resumed and unmounted in every outcome. Needs root for the
+# mounts; exits 77 (skipped) where it cannot have them or FUSE.
+set -uo pipefail
+
+program=${1:?usage: dead_drive.sh PROGRAM}
+program=$(readlink -f "$program")
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ -z "${QUORBEL_IN_NAMESPACE:-}" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: needs root to mount test volumes"
+    exit 77
+  fi
+  if ! unshare -m --propagation private true 2>/dev/null; then
+    echo "SKIP: cannot make a private mount namespace here"
+    exit 77
+  fi
+  exec env QUORBEL_IN_NAMESPACE=1 unshare -m --propagation private "$0" "$program"
+fi
+
+# shellcheck source=../../support/dead_fuse_mount.sh
+. "$here/../../support/dead_fuse_mount.sh"
+if ! why=$(dead_mount_available); then
+  echo "SKIP: $why"
+  exit 77
+fi
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+cleanup() {
+  dead_mount_release_all
+  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
+  rmdir "$work" 2>/dev/null
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
+mount -t tmpfs -o size=$((program_mb + 16))m tmpfs "$work" || {
+  echo "SKIP: cannot mount tmpfs"
+  exit 77
+}
+mkdir -p "$work/app" "$work/vol" "$work/back" "$work/share" "$work/home"
+mount -t tmpfs -o size=40m tmpfs "$work/vol"
+mount -t tmpfs -o size=7m tmpfs "$work/back"
+head -c 1500000 /dev/zero >"$work/back/filler"
+cp "$program" "$work/app/quorbel"
+# bindfs shows as fuse.bindfs, a FUSE type of no known kind: listed under
+# Unknown. Remote is checked as well, as a user with network drives would.
+printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n' >"$work/app/QUORBEL.INI"
+log="$work/app/QUORBEL.LOG"
+
+# The figures the program must print for a mounted directory.
+expected_figures() {
+  local blocks avail frsize total free share
+  read -r blocks avail frsize < <(stat -f -c '%b %a %S' "$1")
+  total=$((blocks * frsize / 1000))
+  free=$((avail * frsize / 1000))
+  share=0
+  [ "$total" -gt 0 ] && share=$((free * 100 / total))
+  [ "$free" -ge "$total" ] && [ "$total" -gt 0 ] && share=100
+  printf '%9dk %9dk(%3d%%) %9dk(%3d%%)' "$total" $((total - free)) $((100 - share)) "$free" "$share"
+}
+
+run_quorbel() {
+  (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= "$work/app/quorbel" "$@")
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Processes running the copy of the program: the run itself and its children.
+program_processes() {
+  find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$work/app/quorbel" 2>/dev/null | wc -l
+}
+
+# Waits up to 5 s for every process of the program to be gone.
+no_program_left() {
+  local _
+  for _ in $(seq 50); do
+    [ "$(program_processes)" -eq 0 ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Letters of the log lines that carry these figures.
+letters_with() {
+  grep -F -- "$1" "$log" | cut -c 2
+}
+
+# --- The share alive: it has a letter and the figures of what it shows ------
+fuse_mount_start "$work/back" "$work/share" || {
+  echo "SKIP: bindfs would not mount"
+  exit 77
+}
+run_quorbel x >/dev/null 2>"$work/err" || fail "run with the share alive failed: $(cat "$work/err")"
+back_figures=$(expected_figures "$work/back")
+candidates=$(letters_with "$back_figures" | tr -d '\n')
+# The tmpfs behind the share and the share itself.
+[ "${#candidates}" -eq 2 ] || fail "expected two lines with '$back_figures', got '$candidates' in: $(cat "$log")"
+
+# --- The share's server stops answering --------------------------------------
+fuse_server_stop "$work/share" || fail "could not stop the share's server"
+rm -f "$log"
+started=$(now_ms)
+timeout 30 bash -c "$(declare -f run_quorbel); work='$work'; run_quorbel x" >/dev/null 2>"$work/err"
+status=$?
+elapsed=$(($(now_ms) - started))
+[ "$status" -eq 0 ] || fail "run with the share dead exited $status: $(cat "$work/err")"
+[ "$elapsed" -lt 10000 ] || fail "run with the share dead took ${elapsed} ms"
+if [ ! -f "$log" ]; then
+  fail "no log after the run with the share dead"
+else
+  dead=$(grep -F ':  Disk Read Error' "$log" | cut -c 2 | tr -d '\n')
+  [ "${#dead}" -eq 1 ] || fail "expected one 'Disk Read Error' line, got '$dead' in: $(cat "$log")"
+  [[ $candidates == *"$dead"* ]] || fail "the unreadable letter $dead is not the share's ($candidates)"
+  grep -q "^ $dead:  Disk Read Error"$'\r$' "$log" || fail "the dead share's line is not exactly the message"
+  [ "$(letters_with "$back_figures" | tr -d '\n')" = "${candidates/$dead/}" ] ||
+    fail "the tmpfs behind the share lost its figures: $(cat "$log")"
+  grep -qF -- "$(expected_figures "$work/vol")" "$log" || fail "the other volume lost its figures"
+fi
+no_program_left || fail "$(program_processes) process(es) of the program left after the run"
+
+# --- Ctrl-C while the run waits for the dead share ----------------------------
+rm -f "$log"
+# Job control gives the run a process group of its own, as a terminal does,
+# and keeps SIGINT from being ignored as it is for background commands.
+set -m
+run_quorbel x >/dev/null 2>&1 &
+set +m
+group=$!
+sleep 1
+kill -INT -- "-$group" 2>/dev/null
+ended=0
+for _ in $(seq 30); do
+  if ! kill -0 "$group" 2>/dev/null; then
+    ended=1
+    break
+  fi
+  sleep 0.1
+done
+[ "$ended" -eq 1 ] || {
+  fail "Ctrl-C did not end the run within 3 s"
+  kill -KILL -- "-$group" 2>/dev/null
+}
+wait "$group" 2>/dev/null
+[ -f "$log" ] && fail "the interrupted run wrote a log: it was not waiting when interrupted"
+no_program_left || fail "$(program_processes) process(es) of the program left after Ctrl-C"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "dead drive: the run ended in ${elapsed} ms, the share unreadable, the others measured"
