@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/command_line.h"
+#include "drives/win32/thread_letter_workers.h"
 #include "drives/win32/win32_drive_source.h"
 #include "settings/program_files.h"
 #include "ui/main_form.h"
@@ -21,9 +22,13 @@ void RunMessageLoop(const quorbel::MainWindow& window) {
 }
 
 void Run(HINSTANCE instance) {
-  quorbel::Win32DriveSource drives;
+  // A drive that does not answer leaves its thread behind, still inside a
+  // call of this source, until the process ends: the source must outlive
+  // every scan's threads, not just this function.
+  static quorbel::Win32DriveSource drives;
+  quorbel::ThreadLetterWorkers workers(drives);
   quorbel::MainWindow window(instance);
-  quorbel::TForm1 form(window, drives, quorbel::LocateProgramFiles(),
+  quorbel::TForm1 form(window, workers, quorbel::LocateProgramFiles(),
                        quorbel::CountCommandLineArguments(GetCommandLineA()));
   window.Attach(form);
   if (!window.Create()) return;
