@@ -98,7 +98,7 @@ void ThreadLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
   awaited_[index] = true;
 }
 
-std::optional<AnsweredLetter> ThreadLetterWorkers::WaitForAnswer(std::int64_t timeout_ms) {
+std::optional<AnsweredLetter> ThreadLetterWorkers::WaitForAnswer(std::int64_t deadline_ms) {
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
     if (!ready_[index]) continue;
     AnsweredLetter answered{index, *ready_[index]};
@@ -118,11 +118,16 @@ std::optional<AnsweredLetter> ThreadLetterWorkers::WaitForAnswer(std::int64_t ti
   }
   if (count == 0) return std::nullopt;
 
-  constexpr std::int64_t kLongestWait = INFINITE - 1;  // INFINITE itself means never
-  const DWORD wait_ms = static_cast<DWORD>(timeout_ms <= 0             ? 0
-                                           : timeout_ms < kLongestWait ? timeout_ms
-                                                                       : kLongestWait);
-  const DWORD result = WaitForMultipleObjects(count, threads.data(), FALSE, wait_ms);
+  // An answer already there is handed out without reading the clock.
+  DWORD result = WaitForMultipleObjects(count, threads.data(), FALSE, 0);
+  if (result == WAIT_TIMEOUT) {
+    constexpr std::int64_t kLongestWait = INFINITE - 1;  // INFINITE itself means never
+    const std::int64_t remaining = deadline_ms - NowMs();
+    if (remaining <= 0) return std::nullopt;
+    result = WaitForMultipleObjects(
+        count, threads.data(), FALSE,
+        static_cast<DWORD>(remaining < kLongestWait ? remaining : kLongestWait));
+  }
   if (result >= WAIT_OBJECT_0 + count) return std::nullopt;  // time is up
 
   const std::uint8_t index = letters[result - WAIT_OBJECT_0];
