@@ -10,9 +10,12 @@ as_root() {
 # Packages for the Linux program and its tests.
 LINUX_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
   xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core openbox xdotool)
-# Packages for the Windows programs and running them under Wine.
+# Packages for the Windows programs and running them under Wine; the last
+# line builds and boots the virtual machine that runs the 32-bit tests where
+# the kernel runs no 32-bit code.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 xvfb
-  fonts-wine fonts-ipafont-gothic imagemagick)
+  fonts-wine fonts-ipafont-gothic imagemagick
+  debootstrap wget e2fsprogs qemu-system-x86)
 # Packages for the sanitizer and fuzzing builds and the benchmarks.
 CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time)
 

@@ -8,7 +8,8 @@
 # (this script, the machine's first process, the packages, the mirror) is
 # recorded with the image; a change to any of them builds it afresh.
 # Needs root. When the mirror cannot be reached, writes the reason to the
-# cache's "unavailable" file and exits 3; other failures exit 1.
+# cache's "unavailable" file and exits 3; other failures leave a "failed"
+# file and exit non-zero.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
@@ -78,9 +79,15 @@ if ! wget -q -T 20 -t 2 -O /dev/null "$mirror/dists/$VM_SUITE/Release"; then
 fi
 
 # From here on the old image no longer matches any record.
-rm -f "$VM_CACHE/recipe" "$VM_CACHE/unavailable"
+rm -f "$VM_CACHE/recipe" "$VM_CACHE/unavailable" "$VM_CACHE/failed"
 work=$(mktemp -d "$VM_CACHE/build.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+finish() {
+  local status=$?
+  rm -rf "$work"
+  [ "$status" -eq 0 ] ||
+    echo "building the test machine failed (exit $status); its log says why" >"$VM_CACHE/failed"
+}
+trap finish EXIT
 root=$work/root
 started=$(date +%s)
 
