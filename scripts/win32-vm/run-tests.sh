@@ -37,7 +37,7 @@ if ! "$here/image.sh" --check; then
     cat "$VM_CACHE/failed"
     exit 1
   fi
-  skip "the kernel runs no 32-bit code and no test machine is built in $VM_CACHE" \
+  skip "the kernel runs no 32-bit code, and the test machine in $VM_CACHE is missing or out of date" \
     "(./scripts/test builds it, or scripts/win32-vm/image.sh)"
 fi
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not installed"
