@@ -79,8 +79,7 @@ int main() {
       },
       "basic_string::_M_create");
   checks.ExpectReport(
-      "string from a null pointer",
-      [] { return std::string(Opaque<const char*>(nullptr)); },
+      "string from a null pointer", [] { return std::string(Opaque<const char*>(nullptr)); },
       "basic_string: construction from null is not valid");
   std::printf("%d failed\n", checks.failures());
   return checks.failures() == 0 ? 0 : 1;
