@@ -11,9 +11,12 @@ as_root() {
 LINUX_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev libgl-dev
   libxcb1-dev librsvg2-bin xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core openbox xdotool
   bindfs fuse3)
-# Packages for the Windows programs and running them under Wine.
+# Packages for the Windows programs and running them under Wine; the last
+# line builds and boots the virtual machine that runs the 32-bit tests where
+# the kernel runs no 32-bit code.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 librsvg2-bin icoutils wine wine64
-  wine32:i386 xvfb fonts-wine fonts-ipafont-gothic imagemagick)
+  wine32:i386 xvfb fonts-wine fonts-ipafont-gothic imagemagick
+  debootstrap wget e2fsprogs qemu-system-x86)
 # Packages for the sanitizer and fuzzing builds and the benchmarks.
 CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time)
 # Packages for making the Debian package and the Windows zip, and checking them.

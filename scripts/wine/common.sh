@@ -4,8 +4,16 @@
 # What a test returns when it cannot run here; ctest reports it as skipped.
 SKIP_CODE=77
 
-WINE32_LOADER=/usr/lib/wine/wine
-WINE64_LOADER=/usr/lib/wine/wine64
+# Debian 12 ships a 32-bit and a 64-bit loader. Later Debian ships one
+# 64-bit loader that also starts 32-bit Windows programs (Wine's new WoW64),
+# which still needs a kernel that runs 32-bit code.
+if [ -x /usr/lib/wine/wine64 ] || [ ! -x /usr/lib/x86_64-linux-gnu/wine/wine ]; then
+  WINE32_LOADER=/usr/lib/wine/wine
+  WINE64_LOADER=/usr/lib/wine/wine64
+else
+  WINE32_LOADER=/usr/lib/x86_64-linux-gnu/wine/wine
+  WINE64_LOADER=$WINE32_LOADER
+fi
 
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installers: nothing here needs them, and they would ask.
@@ -60,7 +68,7 @@ wine_env() {
 }
 
 # The 64-bit loader also sets up a prefix that serves 32-bit programs.
-wineserver_of() { command -v wineserver || echo /usr/lib/wine/wineserver; }
+wineserver_of() { command -v wineserver || echo "${WINE64_LOADER%/*}/wineserver"; }
 
 # run_captured COMMAND...: runs it with its output in a file, then prints
 # that. Wine starts background programs (services, the desktop) with the

@@ -2,14 +2,22 @@
 // has always shown for them (UTF-8 here; each front end converts).
 #pragma once
 
-#include <stdexcept>
+#include <exception>
 #include <string>
+#include <utility>
 
 namespace quorbel {
 
-class QuorbelError : public std::runtime_error {
+// Not a std::runtime_error: that keeps its text in the runtime's older
+// reference-counted string, a sizeable part of a statically linked runtime
+// that nothing else needs.
+class QuorbelError : public std::exception {
  public:
-  using std::runtime_error::runtime_error;
+  explicit QuorbelError(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 std::string CannotCreateMessage(const std::string& path);  // file cannot be created

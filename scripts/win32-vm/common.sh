@@ -1,0 +1,22 @@
+# Shared by the scripts that build and boot the virtual machine in which the
+# 32-bit Windows tests run where this machine's kernel runs no 32-bit code.
+
+# Built once, kept outside any clone; every checkout of the project shares it.
+VM_CACHE=${QUORBEL_VM_CACHE:-/var/cache/quorbel/win32-vm}
+VM_SUITE=sid
+
+# What the tests need inside: Debian sid's Wine runs 32-bit Windows programs
+# with 64-bit code alone (the kernel's IA-32 emulation is never asked for);
+# Xvfb and the fonts for the window tests, ctest to run them, a kernel and
+# an initramfs that finds a virtio disk.
+VM_PACKAGES=(wine wine64 xvfb xauth fontconfig fonts-wine fonts-ipafont-gothic cmake
+  kmod iproute2 linux-image-amd64)
+
+# vm_mirror: the Debian mirror apt uses on this machine, else Debian's own.
+vm_mirror() {
+  local uri
+  uri=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 2>/dev/null |
+    awk '$2 !~ /-security$/ && $1 ~ /\/debian\/?$/ { print $1; exit }')
+  uri=${uri:-http://deb.debian.org/debian/}
+  echo "${QUORBEL_VM_MIRROR:-${uri%/}}"
+}
