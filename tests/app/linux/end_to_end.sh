@@ -26,10 +26,14 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Room for the copies of the program, which a sanitizer build makes large.
+# Room for the copies of the program on the work volume (app, nolog, frozen,
+# linked), which a sanitizer build makes large.
 program_mb=$(( $(stat -c %s "$program") / 1048576 + 1 ))
 work=$(mktemp -d)
-mount -t tmpfs -o size=$((2 * program_mb + 16))m tmpfs "$work" || { echo "SKIP: cannot mount tmpfs"; exit 77; }
+# The mounts go with this namespace; the directory they were made on would
+# stay behind.
+trap 'umount -R "$work" 2>/dev/null || umount -l "$work" 2>/dev/null; rmdir "$work" 2>/dev/null' EXIT
+mount -t tmpfs -o size=$((4 * program_mb + 16))m tmpfs "$work" || { echo "SKIP: cannot mount tmpfs"; exit 77; }
 
 # The figures the program must print for a mounted directory.
 expected_figures() {
