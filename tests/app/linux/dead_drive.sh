@@ -12,17 +12,9 @@ program=${1:?usage: dead_drive.sh PROGRAM}
 program=$(readlink -f "$program")
 here=$(cd "$(dirname "$0")" && pwd)
 
-if [ -z "${QUORBEL_IN_NAMESPACE:-}" ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: needs root to mount test volumes"
-    exit 77
-  fi
-  if ! unshare -m --propagation private true 2>/dev/null; then
-    echo "SKIP: cannot make a private mount namespace here"
-    exit 77
-  fi
-  exec env QUORBEL_IN_NAMESPACE=1 unshare -m --propagation private "$0" "$program"
-fi
+# shellcheck source=../../support/private_mounts.sh
+. "$here/../../support/private_mounts.sh"
+in_private_mount_namespace "$0" "$program"
 
 # shellcheck source=../../support/dead_fuse_mount.sh
 . "$here/../../support/dead_fuse_mount.sh"
