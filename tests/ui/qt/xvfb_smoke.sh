@@ -10,12 +10,13 @@ program=$(readlink -f "${1:?usage: xvfb_smoke.sh PROGRAM [--screenshot FILE]}")
 screenshot=
 [ "${2:-}" = "--screenshot" ] && screenshot=$(readlink -f "${3:?--screenshot needs a file}")
 
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../support/x_display.sh
+. "$here/../../support/x_display.sh"
+if missing=$(x_display_programs_missing); then
+  echo "SKIP: $missing is not installed"
+  exit 77
+fi
 if [ -n "$screenshot" ] && ! command -v import >/dev/null; then
   echo "ImageMagick's import is needed for --screenshot" >&2
   exit 2
@@ -28,70 +29,19 @@ fail() {
 }
 
 work=$(mktemp -d)
-xvfb_pid= wm_pid= app_pid=
+app_pid=
 cleanup() {
-  for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+  for pid in "$app_pid" "${x_display_pids[@]}"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# Xvfb picks a display number nobody holds and tells it on a descriptor,
-# which settles any race with other servers starting at the same time.
-# -noreset: otherwise the server resets when the probe below disconnects,
-# and whoever connects next in that moment is turned away.
-start_xvfb() {
-  Xvfb -displayfd 5 -noreset -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  local _ number
-  for _ in $(seq 100); do
-    number=$(head -n 1 "$work/display" 2>/dev/null)
-    if [ -n "$number" ] && DISPLAY=":$number" xdotool getmouselocation >/dev/null 2>&1; then
-      export DISPLAY=":$number"
-      return 0
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-
-if ! start_xvfb; then
-  echo "SKIP: Xvfb would not start"
-  cat "$work/xvfb.log"
-  exit 77
-fi
-unset WAYLAND_DISPLAY
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# No iconify animation: it moves the frame for a moment after a restore.
-mkdir -p "$work/openbox"
-cat >"$work/openbox/rc.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <theme><animateIconify>no</animateIconify></theme>
-  <keyboard>
-    <keybind key="A-F4"><action name="Close"/></keybind>
-  </keyboard>
-</openbox_config>
-XML
-openbox --config-file "$work/openbox/rc.xml" >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-# A window mapped while the window manager is still starting may never be
-# managed: wait until it announces itself on the root window.
-wm_ready=0
-for _ in $(seq 100); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-    wm_ready=1
-    break
-  fi
-  sleep 0.1
-done
-if [ "$wm_ready" -eq 0 ]; then
-  echo "SKIP: openbox did not start"
-  cat "$work/openbox.log"
+# No iconify animation in the window manager: it moves the frame for a
+# moment after a restore.
+if ! x_display_start; then
+  echo "SKIP: Xvfb or openbox would not start"
   exit 77
 fi
 
