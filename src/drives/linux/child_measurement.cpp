@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +12,14 @@
 
 namespace quorbel::linux_drives {
 namespace {
+
+// Raw system calls: glibc 2.36 declares these without C linkage, so C++ cannot link them.
+int OpenPidfd(pid_t pid) {
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+int SendSignalThroughPidfd(int pidfd, int signal) {
+  return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
 
 static_assert(sizeof(ChildReport) <= PIPE_BUF, "the answer must travel in one atomic write");
 
@@ -39,7 +47,7 @@ std::optional<ChildMeasurement> ChildMeasurement::Start(const char* mount_point,
   if (pid < 0) return std::nullopt;
   if (pid == 0) MeasureInChild(mount_point, measure, write_end.get());
   write_end.reset();  // so that the pipe reports the end once the child is gone
-  UniqueFd process(::pidfd_open(pid, 0));
+  UniqueFd process(OpenPidfd(pid));
   // ESRCH: gone already, reaped by whoever ignores SIGCHLD; then no signal
   // may ever go to that pid.
   const bool kill_by_pid = !process && errno == ENOSYS;
@@ -70,7 +78,7 @@ ChildMeasurement::~ChildMeasurement() {
 void ChildMeasurement::Kill() const {
   if (pid_ <= 0) return;
   if (process_) {
-    ::pidfd_send_signal(process_.get(), SIGKILL, nullptr, 0);
+    SendSignalThroughPidfd(process_.get(), SIGKILL);
   } else if (kill_by_pid_) {
     ::kill(pid_, SIGKILL);  // ours until reaped, unless SIGCHLD is ignored
   }
