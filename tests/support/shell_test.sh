@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced first by every shell test: strict mode, the count of failed checks
 # and the way to skip. ctest reads exit status 77 as skipped (each test's
 # SKIP_RETURN_CODE).
