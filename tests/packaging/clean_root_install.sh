@@ -9,30 +9,29 @@
 #   after each, a purge leaves none of the package's files.
 # Needs root and Debian's mirror; exits 77 (skipped), saying why, without.
 #   clean_root_install.sh PACKAGES_DIR SOURCE_DIR
-set -uo pipefail
+# shellcheck source=../support/shell_test.sh
+. "$(dirname "$0")/../support/shell_test.sh"
+# shellcheck source=../support/x_display.sh
+. "$(dirname "$0")/../support/x_display.sh"
 
 packages=$(realpath -m "${1:?usage: clean_root_install.sh PACKAGES_DIR SOURCE_DIR}")
 source_dir=${2:?}
 
 deb=$(find "$packages" -maxdepth 1 -name 'quorbel_*_amd64.deb' 2>/dev/null | head -n 1)
-if [ -z "$deb" ]; then
-  echo "SKIP: no Debian package in $packages; make it with ./scripts/package"
-  exit 77
-fi
+[ -n "$deb" ] || skip "no Debian package in $packages; make it with ./scripts/package"
 if [ "$(cat "$packages/SOURCE" 2>/dev/null)" != "$("$source_dir/scripts/source-stamp")" ]; then
   echo "FAIL: $deb was made from other sources than this tree; make it again with ./scripts/package"
   exit 1
 fi
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: installing into a clean root needs root"; exit 77; }
-for program in Xvfb xdotool unshare mmdebstrap; do
-  command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
-done
+[ "$(id -u)" -eq 0 ] || skip "installing into a clean root needs root"
+need_programs Xvfb unshare mmdebstrap
 
 . "$source_dir/scripts/clean-root/common.sh"
 work=$(mktemp -d /var/tmp/quorbel-install.XXXXXX)
-xvfb_pid=
 cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  for pid in "${x_display_pids[@]}"; do
+    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -40,27 +39,14 @@ trap cleanup EXIT
 root=$("$source_dir/scripts/clean-root/root.sh" install 2>"$work/root.log")
 status=$?
 if [ "$status" -eq 3 ]; then
-  echo "SKIP: $(tail -n 1 "$work/root.log")"
-  exit 77
+  skip "$(tail -n 1 "$work/root.log")"
 elif [ "$status" -ne 0 ]; then
   echo "FAIL: the clean Debian 12 root could not be made: $(tail -n 5 "$work/root.log")"
   exit 1
 fi
 
 # The display lives outside the root; its socket is lent to it.
-Xvfb -displayfd 5 -noreset -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
-  2>"$work/xvfb.log" &
-xvfb_pid=$!
-display=
-for _ in $(seq 100); do
-  number=$(head -n 1 "$work/display" 2>/dev/null)
-  if [ -n "$number" ] && DISPLAY=":$number" xdotool getmouselocation >/dev/null 2>&1; then
-    display=":$number"
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$display" ] || { echo "FAIL: Xvfb would not start: $(cat "$work/xvfb.log")"; exit 1; }
+x_display_server "$work" 1024x768 || { echo "FAIL: Xvfb would not start: $(cat "$work/xvfb.log")"; exit 1; }
 
 # Downloads are kept between runs; nothing else of a run survives it.
 archives=$CLEAN_ROOT_CACHE/apt-archives
@@ -68,7 +54,7 @@ mkdir -p "$archives/partial"
 
 in_fresh_copy "$root" "$work/root" --net --bind "$packages" /packages \
   --bind "$archives" /var/cache/apt/archives --bind /tmp/.X11-unix /tmp/.X11-unix -- \
-  bash -s "/packages/$(basename "$deb")" "$display" <<'INSIDE'
+  bash -s "/packages/$(basename "$deb")" "$x_display" <<'INSIDE'
 set -u
 deb=$1 display=$2
 failures=0
