@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "drives/report.h"
+#include "settings/alert_limit.h"
 #include "settings/errors.h"
 
 namespace quorbel {
@@ -55,9 +56,10 @@ void TForm1::FormCreate() {
     if (!unattended()) return;
     view_.Minimize();
     WriteLog();
+    CheckFullness();
     view_.StartCloseTimer();
   } catch (const std::exception& error) {
-    view_.ShowError(ErrorBoxText(error.what()));
+    ReportError(error.what());
   }
 }
 
@@ -73,7 +75,7 @@ bool TForm1::FormClose() {
     // and a user who closes again after seeing it means to go without the
     // settings rather than be stuck with a window that cannot close.
     const bool give_up = unattended() || close_failed_;
-    if (!close_failed_) view_.ShowError(ErrorBoxText(error.what()));
+    if (!close_failed_) ReportError(error.what());
     close_failed_ = true;
     return give_up;
   }
@@ -84,7 +86,7 @@ void TForm1::Button1Click() {
     Scan();
     Show();
   } catch (const std::exception& error) {
-    view_.ShowError(ErrorBoxText(error.what()));
+    ReportError(error.what());
   }
 }
 
@@ -92,7 +94,7 @@ void TForm1::CBVHDClick() {
   try {
     Show();
   } catch (const std::exception& error) {
-    view_.ShowError(ErrorBoxText(error.what()));
+    ReportError(error.what());
   }
 }
 
@@ -120,6 +122,23 @@ void TForm1::WriteLog() {
     case ReplaceResult::kWriteFailed:
       throw QuorbelError(StreamWriteMessage());
   }
+}
+
+void TForm1::CheckFullness() {
+  alert_limit_ = ReadUsedPercentLimit(*SettingsFile);
+  // The boxes the report was just shown with decide which drives count.
+  alerts_ = FindFullnessAlerts(DriveTable_, view_.GetBoxes(), alert_limit_);
+}
+
+void TForm1::ReportError(const char* what) {
+  error_shown_ = true;
+  view_.ShowError(ErrorBoxText(what));
+}
+
+int TForm1::ExitStatus() const {
+  if (!unattended()) return kExitOk;
+  if (error_shown_) return kExitError;
+  return alerts_.empty() ? kExitOk : kExitDriveAlert;
 }
 
 }  // namespace quorbel

@@ -17,8 +17,9 @@ int RunQtWindow(int argc, char** argv, int argument_count, const ProgramFiles& f
   qt::MainWindow window(workers, files, argument_count);
   window.Start();
   QApplication::exec();
-  // Every failure has been shown in the error box already.
-  return 0;
+  // Every failure has been shown in the error box already; an unattended
+  // run still says how it went, as it does without a display.
+  return window.form().ExitStatus();
 }
 
 }  // namespace quorbel
