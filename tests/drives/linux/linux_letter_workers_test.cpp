@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 // Dies without an answer where the mount point holds a file "vanish"; waits
 // at the FIFO "gate" while there is one; then measures as the program does.
 // Async-signal-safe, like the program's own.
-bool GatedMeasure(const char* mount_point, DiskSpace& space) {
+bool GatedMeasure(const linux_drives::ListedMount& mount, DiskSpace& space) {
+  const char* mount_point = mount.mount_point;
   char path[1024];
   const std::size_t length = std::strlen(mount_point);
   if (length + 8 > sizeof path) return false;
@@ -44,7 +45,7 @@ bool GatedMeasure(const char* mount_point, DiskSpace& space) {
     }
     ::close(gate);
   }
-  return linux_drives::StatMountPoint(mount_point, space);
+  return linux_drives::StatMountPoint(mount, space);
 }
 
 constexpr DriveBoxes kAll{true, true, true, true, true};
@@ -131,7 +132,7 @@ class LinuxLetterWorkersTest : public ::testing::Test {
   // The total figure the program prints for a directory.
   static std::string TotalFigure(const std::string& dir) {
     DiskSpace space;
-    EXPECT_TRUE(linux_drives::StatMountPoint(dir.c_str(), space));
+    EXPECT_TRUE(linux_drives::StatMountPoint({dir.c_str()}, space));
     char text[32];
     std::snprintf(text, sizeof text, "%9.0fk", static_cast<double>(space.total_bytes / 1000));
     return text;
@@ -140,7 +141,8 @@ class LinuxLetterWorkersTest : public ::testing::Test {
   Machine machine_;
   LinuxDriveSource source_{machine_.root()};
   std::unique_ptr<LinuxLetterWorkers> workers_ =
-      std::make_unique<LinuxLetterWorkers>(source_, &GatedMeasure);
+      std::make_unique<LinuxLetterWorkers>(source_, &GatedMeasure,
+                                           linux_drives::DriveLocks(machine_.Point("locks")));
   DriveTable table_;
 };
 
