@@ -39,7 +39,8 @@ DriveLocks DriveLocks::ForUser() {
   // desktop when the system keeps one for the user.
   std::snprintf(path, sizeof path, "/run/user/%u", static_cast<unsigned>(user));
   const UniqueFd user_run(::open(path, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (user_run && IsPrivateDirOf(user_run.get(), user)) return DriveLocks(std::string(path) + "/quorbel");
+  if (user_run && IsPrivateDirOf(user_run.get(), user))
+    return DriveLocks(std::string(path) + "/quorbel");
   std::snprintf(path, sizeof path, "/tmp/quorbel-%u", static_cast<unsigned>(user));
   return DriveLocks(path);
 }

@@ -58,8 +58,7 @@ bool LinuxDriveSource::RootReachable(std::uint8_t index) {
   measured_.reset();
   if (index >= DriveCount) return false;
   Measured measured{index, {}};
-  if (linux_drives::MeasureMountPoint(Listed(index), measured.space) !=
-      ExtendedQuery::kOk) {
+  if (linux_drives::MeasureMountPoint(Listed(index), measured.space) != ExtendedQuery::kOk) {
     return false;
   }
   measured_ = measured;

@@ -18,7 +18,7 @@ namespace quorbel {
 
 struct LinuxDrive {
   DriveTypeCode type = kDriveNoRootDir;
-  std::string mount_point;  // empty when the device is present but not mounted
+  std::string mount_point;     // empty when the device is present but not mounted
   std::uint64_t mount_id = 0;  // the mount table's ID for the mount
   // Can asking this mount block for long (MountMayHang)?
   bool may_hang = false;

@@ -34,8 +34,8 @@ enum class Identity { kSame, kOther, kUnknown };
 // not plan.
 Identity MountOf(int fd, std::uint64_t listed_id) {
   struct statx info {};
-  const long result = ::syscall(SYS_statx, fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC,
-                                STATX_MNT_ID, &info);
+  const long result =
+      ::syscall(SYS_statx, fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &info);
   if (result != 0) return errno == ENOSYS ? Identity::kUnknown : Identity::kOther;
   if ((info.stx_mask & STATX_MNT_ID) == 0) return Identity::kUnknown;
   return info.stx_mnt_id == listed_id ? Identity::kSame : Identity::kOther;
