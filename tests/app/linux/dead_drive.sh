@@ -160,7 +160,8 @@ no_program_left || fail "$(program_processes) process(es) of the program left af
 # The outer share shows a directory of the inner one; with the inner server
 # stopped, the outer server takes the program's request and waits on the
 # inner share for ever, and the program's child waits for the outer server
-# beyond the reach of any signal.
+# beyond the reach of any signal. The outer server runs a thread per
+# request, as network filesystems do, so it takes every request that comes.
 # The processes of the program stuck in the kernel, uninterruptibly.
 stuck_children() {
   local exe pid
@@ -171,7 +172,7 @@ stuck_children() {
     grep -q '^State:[[:space:]]*D' "/proc/$pid/status" 2>/dev/null && echo "$pid"
   done
 }
-if fuse_mount_start "$work/back2" "$work/inner" && fuse_mount_start "$work/inner" "$work/outer"; then
+if fuse_mount_start "$work/back2" "$work/inner" && fuse_mount_start "$work/inner" "$work/outer" --multithreaded; then
   fuse_server_stop "$work/inner"
   for run in 1 2 3; do
     rm -f "$log"
