@@ -25,10 +25,13 @@ class HeadlessView : public FormView {
   void Minimize() override {}
   void StartCloseTimer() override { timer_running_ = true; }
   void StopCloseTimer() override { timer_running_ = false; }
+  void StartRescanTimer() override { rescan_timer_running_ = true; }
+  void StopRescanTimer() override { rescan_timer_running_ = false; }
   void Close() override { close_requested_ = true; }
   void ShowError(const std::string& text) override;
 
   bool timer_running() const { return timer_running_; }
+  bool rescan_timer_running() const { return rescan_timer_running_; }
   bool close_requested() const { return close_requested_; }
   bool reported_error() const { return reported_error_; }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -41,6 +44,7 @@ class HeadlessView : public FormView {
   ReportFont font_;
   std::vector<std::string> lines_;
   bool timer_running_ = false;
+  bool rescan_timer_running_ = false;
   bool close_requested_ = false;
   bool reported_error_ = false;
 };

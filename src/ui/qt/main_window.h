@@ -4,8 +4,10 @@
 
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/form_view.h"
 #include "ui/main_form.h"
@@ -38,6 +40,18 @@ class MainWindow : public QWidget, public FormView {
   const FormControls& controls() const { return controls_; }
   BarPopupMenu& popup_menu() { return *popup_menu_; }
   QTimer& close_timer() { return *Timer1; }
+  QTimer& rescan_timer() { return *rescan_timer_; }
+
+  // Follows the system's notices that drives came or went: each descriptor
+  // is watched on this thread, and when it reports, drain is called and,
+  // when it says so, the window logic hears of it. Nothing is asked while
+  // nothing happens.
+  struct ChangeNotice {
+    int fd = -1;
+    bool urgent = false;  // POLLPRI (the mount table) rather than POLLIN
+    std::function<bool()> drain;
+  };
+  void FollowDriveChanges(std::vector<ChangeNotice> notices);
 
   // The pop-up menu's "Font" item.
   void FontSize1Click();
@@ -56,6 +70,8 @@ class MainWindow : public QWidget, public FormView {
   void Minimize() override;
   void StartCloseTimer() override;
   void StopCloseTimer() override;
+  void StartRescanTimer() override;
+  void StopRescanTimer() override;
   void Close() override;
   void ShowError(const std::string& text) override;
 
@@ -74,6 +90,8 @@ class MainWindow : public QWidget, public FormView {
   FormControls controls_;
   BarPopupMenu* popup_menu_ = nullptr;
   QTimer* Timer1 = nullptr;
+  QTimer* rescan_timer_ = nullptr;
+  std::vector<ChangeNotice> notices_;
   BusyCursor busy_;
   ReportFont report_font_;
   // Bounds asked for before the window manager framed the window; applied
