@@ -76,8 +76,8 @@ class TForm1 {
   DriveTable DriveTable_;
   std::vector<std::string> report_;
   bool close_failed_ = false;
-  bool scanning_ = false;     // a scan is under way (a modal box may pump events meanwhile)
-  bool rescan_due_ = false;   // drives changed since the last scan began
+  bool scanning_ = false;    // a scan is under way (a modal box may pump events meanwhile)
+  bool rescan_due_ = false;  // drives changed since the last scan began
 };
 
 }  // namespace quorbel
