@@ -54,6 +54,9 @@ TForm1::TForm1(FormView& view, DriveSource& source, ProgramFiles files, int argu
 
 void TForm1::FormCreate() {
   view_.SetCaption(kApplicationTitle);
+  // From before the first scan, so that nothing that changes during it is
+  // missed. An unattended run scans once and ends.
+  if (!unattended()) view_.FollowDriveChanges();
   // Whatever fails here is shown and ends the sequence; the window still opens.
   try {
     SettingsFile = open_profile_(files_.settings_path);

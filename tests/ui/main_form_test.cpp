@@ -262,6 +262,7 @@ TEST_F(MainFormTest, HungShareCostsTheDeadlineOnceAndIsReadErrorInTheLog) {
 TEST_F(MainFormTest, DriveChangesGiveOneRescanLikeRefresh) {
   auto form = MakeForm(0);
   form->FormCreate();
+  EXPECT_TRUE(view_.following_drive_changes());
   const int scans = source_.scans;
   const int busy = view_.busy_begun;
   source_['E'] = MountedDrive(kDriveFixed, 8000000, 4000000);
@@ -301,6 +302,7 @@ TEST_F(MainFormTest, RefreshDuringTheWaitMakesTheRescanNeedless) {
 TEST_F(MainFormTest, UnattendedRunTakesNoNoticeOfDriveChanges) {
   auto form = MakeForm(1);
   form->FormCreate();
+  EXPECT_FALSE(view_.following_drive_changes());
   const int scans = source_.scans;
   form->DrivesChanged();
   EXPECT_FALSE(view_.rescan_timer_running());

@@ -191,8 +191,9 @@ void MainWindow::StopRescanTimer() {
   rescan_timer_->stop();
 }
 
-void MainWindow::FollowDriveChanges(std::vector<ChangeNotice> notices) {
-  notices_ = std::move(notices);
+void MainWindow::FollowDriveChanges() {
+  if (following_) return;
+  following_ = true;
   for (const ChangeNotice& notice : notices_) {
     if (notice.fd < 0) continue;
     auto* notifier = new QSocketNotifier(

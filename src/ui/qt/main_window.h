@@ -42,16 +42,16 @@ class MainWindow : public QWidget, public FormView {
   QTimer& close_timer() { return *Timer1; }
   QTimer& rescan_timer() { return *rescan_timer_; }
 
-  // Follows the system's notices that drives came or went: each descriptor
-  // is watched on this thread, and when it reports, drain is called and,
-  // when it says so, the window logic hears of it. Nothing is asked while
-  // nothing happens.
+  // The system's notices that drives came or went, followed once the window
+  // logic asks (FollowDriveChanges): each descriptor is then watched on this
+  // thread, and when it reports, drain is called and, when it says so, the
+  // logic hears of it. Nothing is asked while nothing happens.
   struct ChangeNotice {
     int fd = -1;
     bool urgent = false;  // POLLPRI (the mount table) rather than POLLIN
     std::function<bool()> drain;
   };
-  void FollowDriveChanges(std::vector<ChangeNotice> notices);
+  void SetDriveChangeNotices(std::vector<ChangeNotice> notices) { notices_ = std::move(notices); }
 
   // The pop-up menu's "Font" item.
   void FontSize1Click();
@@ -70,6 +70,7 @@ class MainWindow : public QWidget, public FormView {
   void Minimize() override;
   void StartCloseTimer() override;
   void StopCloseTimer() override;
+  void FollowDriveChanges() override;
   void StartRescanTimer() override;
   void StopRescanTimer() override;
   void Close() override;
@@ -92,6 +93,7 @@ class MainWindow : public QWidget, public FormView {
   QTimer* Timer1 = nullptr;
   QTimer* rescan_timer_ = nullptr;
   std::vector<ChangeNotice> notices_;
+  bool following_ = false;
   BusyCursor busy_;
   ReportFont report_font_;
   // Bounds asked for before the window manager framed the window; applied

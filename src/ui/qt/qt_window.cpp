@@ -16,7 +16,7 @@ int RunQtWindow(int argc, char** argv, int argument_count, const ProgramFiles& f
 
   qt::MainWindow window(workers, files, argument_count);
   if (notices != nullptr) {
-    window.FollowDriveChanges({
+    window.SetDriveChangeNotices({
         {notices->mount_table_fd(), true, {}},
         {notices->device_events_fd(), false, [notices] { return notices->DrainDeviceEvents(); }},
     });

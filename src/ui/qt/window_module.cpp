@@ -3,7 +3,6 @@
 // window on exactly that platform.
 #include <cstdio>
 #include <exception>
-#include <optional>
 #include <string>
 
 #include "drives/linux/linux_drive_source.h"
@@ -40,11 +39,10 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
     LinuxDriveSource source;
     LinuxLetterWorkers workers(source);
     const ProgramFiles files{settings_path, log_path};
-    // Only an open window follows drives; the unattended run scans once.
-    std::optional<linux_drives::DriveChangeNotices> notices;
-    if (argument_count == 0) notices.emplace();
-    return RunQtWindow(qt_argc, qt_argv, argument_count, files, workers,
-                       notices ? &*notices : nullptr);
+    // Only an open window follows drives; the unattended run scans once and
+    // leaves these unasked.
+    linux_drives::DriveChangeNotices notices;
+    return RunQtWindow(qt_argc, qt_argv, argument_count, files, workers, &notices);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", kApplicationTitle, ErrorBoxText(error.what()).c_str());
     return 1;
