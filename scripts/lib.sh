@@ -18,7 +18,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 librsvg2-bin icoutils 
   wine32:i386 xvfb fonts-wine fonts-ipafont-gothic imagemagick
   debootstrap wget e2fsprogs qemu-system-x86)
 # Packages for the sanitizer and fuzzing builds and the benchmarks.
-CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time)
+CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time strace)
 # Packages for making the Debian package and the Windows zip, and checking them.
 PACKAGE_PACKAGES=(g++-mingw-w64-i686 icoutils dpkg-dev zip unzip lintian desktop-file-utils
   appstream man-db binutils file)
