@@ -333,12 +333,14 @@ bool DefineUnixDrive(wchar_t letter, const std::string& unix_path) {
     std::copy(unix_path.begin(), unix_path.end(), request.begin() + sizeof(UnixDriveRequest));
   }
   std::memcpy(request.data(), &head, sizeof head);
-  HANDLE manager = CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE manager =
+      CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   if (manager == INVALID_HANDLE_VALUE) return false;
   DWORD returned = 0;
-  const BOOL done = DeviceIoControl(manager, kDefineUnixDrive, request.data(),
-                                    static_cast<DWORD>(request.size()), nullptr, 0, &returned, nullptr);
+  const BOOL done =
+      DeviceIoControl(manager, kDefineUnixDrive, request.data(), static_cast<DWORD>(request.size()),
+                      nullptr, 0, &returned, nullptr);
   CloseHandle(manager);
   return done != FALSE;
 }
@@ -368,11 +370,46 @@ bool ReportFollows(HWND report, wchar_t letter, bool listed) {
   }
 }
 
+// The report's line for the letter, or nothing.
+std::wstring LineOf(HWND report, wchar_t letter) {
+  const std::wstring prefix = std::wstring(L" ") + letter + L":";
+  for (const std::wstring& line : Lines(TextOf(report))) {
+    if (line.compare(0, prefix.size(), prefix) == 0) return line;
+  }
+  return {};
+}
+
+// Waits up to two seconds for the letter's line to differ from before.
+bool LineChanges(HWND report, wchar_t letter, const std::wstring& before) {
+  const DWORD start = GetTickCount();
+  while (LineOf(report, letter) == before) {
+    if (GetTickCount() - start > 2000) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+// A file of the given size, its blocks allocated on the disk.
+bool WriteBallast(const std::wstring& path, DWORD bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<char> chunk(1 << 20, 'q');
+  bool written = true;
+  for (DWORD done = 0; written && done < bytes; done += static_cast<DWORD>(chunk.size())) {
+    DWORD wrote = 0;
+    written = WriteFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &wrote, nullptr) &&
+              wrote == chunk.size();
+  }
+  written = written && FlushFileBuffers(file);
+  CloseHandle(file);
+  return written;
+}
+
 // The open window follows drive letters by itself: one given and taken by
-// the mount manager (a volume's arrival and removal), and one defined for
-// the session alone, which sends no message at all (as a mapped network
-// drive does). Each shows in the report, and goes, within two seconds
-// without a click.
+// the mount manager (a volume's arrival and removal) shows in the report,
+// and goes, within two seconds without a click; one defined for the session
+// alone, which sends no message at all (as a mapped network drive does),
+// brings a rescan within two seconds too.
 int DriveLetters(const std::wstring& exe, const std::wstring& work) {
   Checker check;
   ProgramUnderTest program(exe, work + L"\\drive-letters");
@@ -398,15 +435,27 @@ int DriveLetters(const std::wstring& exe, const std::wstring& work) {
   }
   DefineUnixDrive(letter, "");
 
+  // A letter defined for the session alone sends no message, as a mapped
+  // network drive does not; Wine gives such a letter no drive type, so the
+  // rescan shows only in the figures of C:, changed meanwhile by a file of
+  // 64 MB that no notice tells of.
   const wchar_t device[] = {letter, L':', L'\0'};
-  if (check.Expect(DefineDosDeviceW(0, device, work.c_str()) != FALSE,
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring ballast = std::wstring(temp) + L"quorbel-drive-letters.bin";
+  const std::wstring before = LineOf(report, L'C');
+  if (check.Expect(WriteBallast(ballast, 64 << 20), "64 MB written on C:") &&
+      check.Expect(DefineDosDeviceW(0, device, work.c_str()) != FALSE,
                    "a session letter " + name + " is defined")) {
-    check.Expect(ReportFollows(report, letter, true),
-                 "the window shows the session's new " + name + " within 2 s");
+    check.Expect(LineChanges(report, L'C', before),
+                 "the window scans again within 2 s of the session's new " + name);
+    const std::wstring with_ballast = LineOf(report, L'C');
+    DeleteFileW(ballast.c_str());
     DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
-    check.Expect(ReportFollows(report, letter, false),
-                 "the window drops the session's " + name + " within 2 s");
+    check.Expect(LineChanges(report, L'C', with_ballast),
+                 "the window scans again within 2 s of the session's " + name + " going");
   }
+  DeleteFileW(ballast.c_str());
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
