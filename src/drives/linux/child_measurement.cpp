@@ -32,7 +32,11 @@ void CloseRange(unsigned first, unsigned last) {
   if (::syscall(SYS_close_range, first, last, 0) == 0) return;
   rlimit limit{};
   if (::syscall(SYS_prlimit64, 0, RLIMIT_NOFILE, nullptr, &limit) != 0) return;
-  const rlim_t end = limit.rlim_cur < last ? limit.rlim_cur : rlim_t{last} + 1;
+  // No descriptor lies at or above the soft limit's value; the kernel allows
+  // none above 2^20 unless raised (fs.nr_open), which the loop need not chase.
+  constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
+  rlim_t end = limit.rlim_cur < kMostDescriptors ? limit.rlim_cur : kMostDescriptors;
+  if (rlim_t{last} < end) end = rlim_t{last} + 1;
   for (rlim_t fd = first; fd < end; ++fd) ::close(static_cast<int>(fd));
 }
 
