@@ -189,11 +189,12 @@ if fuse_mount_start "$work/back2" "$work/inner" && fuse_mount_start "$work/inner
   # mount point it measures, nothing of the program's.
   for pid in $(stuck_children); do
     held=$(for fd in /proc/"$pid"/fd/*; do readlink "$fd"; done 2>/dev/null | sort)
-    [ "$(echo "$held" | grep -c .)" -eq 3 ] &&
+    if ! { [ "$(echo "$held" | grep -c .)" -eq 3 ] &&
       [ "$(echo "$held" | grep -c '^pipe:')" -eq 1 ] &&
       [ "$(echo "$held" | grep -c "^$work/runtime/quorbel/")" -eq 1 ] &&
-      [ "$(echo "$held" | grep -cx "$work/outer")" -eq 1 ] ||
+      [ "$(echo "$held" | grep -cx "$work/outer")" -eq 1 ]; }; then
       fail "the stuck child holds more than its pipe, its lock and its drive: $held"
+    fi
   done
   # Once the inner server answers, the stuck child's call returns and it ends.
   dead_mount_release_all
