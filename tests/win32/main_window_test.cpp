@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "drives/fake_drive_source.h"
-#include "settings/win32/ansi_text.h"
-#include "temp_dir.h"
+#include "drives/inline_letter_workers.h"
+#include "platform/win32/ansi_text.h"
+#include "support/scratch_dir.h"
 #include "ui/main_form.h"
 #include "ui/win32/form_layout.h"
 
@@ -23,7 +24,7 @@ namespace {
 
 using testing::FakeDriveSource;
 using testing::MountedDrive;
-using testing::TempDir;
+using testing::ScratchDir;
 
 using Stored = std::map<std::pair<std::string, std::string>, std::string>;
 
@@ -89,7 +90,7 @@ class MainWindowTest : public ::testing::Test {
   void Open(int arguments = 0) {
     const std::string directory = WideToUtf8(dir_.path().wstring()) + "\\";
     form_ = std::make_unique<TForm1>(
-        window_, source_, ProgramFiles{directory + "QUORBEL.INI", directory + "QUORBEL.LOG"},
+        window_, workers_, ProgramFiles{directory + "QUORBEL.INI", directory + "QUORBEL.LOG"},
         arguments, [this](const std::string& path) {
           ++opened_;
           return std::make_unique<MapProfile>(stored_, path);
@@ -114,8 +115,9 @@ class MainWindowTest : public ::testing::Test {
 
   std::wstring Report() const { return TextOf(window_.report_control()); }
 
-  TempDir dir_;
+  ScratchDir dir_;
   FakeDriveSource source_;
+  InlineLetterWorkers workers_{source_};  // the fake always answers
   Stored stored_;
   int opened_ = 0;
   MainWindow window_{GetModuleHandleW(nullptr)};

@@ -55,7 +55,6 @@ class ChildMeasurement {
   // while the system still counts the child as ours and running.
   ~ChildMeasurement();
 
-  pid_t pid() const { return pid_; }
   // The pipe's read end, for poll(): readable once the child has answered or
   // ended.
   int answer_fd() const { return pipe_.get(); }

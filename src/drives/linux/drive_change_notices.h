@@ -8,7 +8,7 @@
 // refuses netlink); then its descriptor is -1 and that notice never comes.
 #pragma once
 
-#include "drives/linux/change_watch.h"
+#include "platform/linux/unique_fd.h"
 
 namespace quorbel::linux_drives {
 

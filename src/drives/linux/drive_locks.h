@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <string>
 
-#include "drives/linux/change_watch.h"
 #include "drives/linux/mount_point_space.h"
+#include "platform/linux/unique_fd.h"
 
 namespace quorbel::linux_drives {
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "settings/win32/file_handle.h"
+#include "platform/win32/file_handle.h"
 
 namespace quorbel {
 

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "ui/form_design.h"
 #include "ui/qt/outer_bounds.h"
 
 namespace quorbel::qt {
@@ -49,8 +50,9 @@ void PlaceOnScreen(QFontDialog& dialog, const QWidget& owner) {
 }  // namespace
 
 QPoint FontDialogPosition(const QRect& screen, const QSize& outer) {
-  return {screen.x() + (screen.width() - outer.width()) / 2,
-          screen.y() + (screen.height() - outer.height()) / 3};
+  const DesignPoint at = FontDialogPlace({screen.x(), screen.y(), screen.width(), screen.height()},
+                                         outer.width(), outer.height());
+  return {at.x, at.y};
 }
 
 void RunReportFontDialog(QWidget& owner, const QFont& start, const FontSetter& set_font) {

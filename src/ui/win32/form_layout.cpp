@@ -12,8 +12,8 @@ FormLayout LayOutForm(int client_width, int client_height) {
   FormLayout layout{};
   layout.report = {0, 0, width, std::max(bar_top, 0)};
   layout.bar = {0, bar_top, width, bar_top + kBarHeight};
-  layout.panel = {width - kPanelWidth, 0, width, kBarHeight};
-  layout.group = {0, 0, kGroupWidth, kBarHeight};
+  layout.panel = {width - kButtonPanelWidth, 0, width, kBarHeight};
+  layout.group = {0, 0, kGroupBoxWidth, kBarHeight};
   return layout;
 }
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "settings/win32/ansi_text.h"
+#include "platform/win32/ansi_text.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/popup_menu.h"
 #include "ui/win32/report_font.h"
@@ -78,7 +78,8 @@ void MainWindow::CreateControls() {
   bar_ = CreateChild(kWindowClassName, L"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, main_, kIdBar);
   panel_ = CreateChild(kWindowClassName, L"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                        WS_EX_CONTROLPARENT, bar_, kIdPanel);
-  refresh_ = CreateChild(L"BUTTON", L"REFRESH", WS_TABSTOP | BS_PUSHBUTTON, 0, panel_, kIdRefresh);
+  refresh_ = CreateChild(L"BUTTON", Widen(kRefreshCaption).text, WS_TABSTOP | BS_PUSHBUTTON, 0,
+                         panel_, kIdRefresh);
   for (const BoxSlot slot : kBoxTabOrder) {
     boxes_[slot] =
         CreateChild(L"BUTTON", kBoxPlacements[slot].caption,
@@ -94,7 +95,7 @@ void MainWindow::CreateControls() {
   for (HWND box : boxes_) SendMessageW(box, WM_SETFONT, font, FALSE);
   SetReportLogFont(report_log_font_);
 
-  MoveTo(refresh_, kRefreshRect);
+  MoveTo(refresh_, ToRect(kRefreshRect));
   for (int slot = 0; slot < kBoxCount; ++slot) MoveTo(boxes_[slot], kBoxPlacements[slot].rect);
   SetBoxes(DriveBoxes{});
 }

@@ -5,7 +5,8 @@
 # that mount's figures or "Disk Read Error": never the 11 MB filesystem's,
 # which answer at the same path once the mount has gone. Needs root for the
 # mounts; exits 77 (skipped) where it cannot have them.
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=${1:?usage: mount_flap.sh PROGRAM}
 program=$(readlink -f "$program")
@@ -26,10 +27,7 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
 program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
-mount -t tmpfs -o size=$((program_mb + 8))m tmpfs "$work" || {
-  echo "SKIP: cannot mount tmpfs"
-  exit 77
-}
+mount -t tmpfs -o size=$((program_mb + 8))m tmpfs "$work" || skip "cannot mount tmpfs"
 mkdir -p "$work/app" "$work/parent" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 mount -t tmpfs -o size=11m tmpfs "$work/parent"
@@ -54,7 +52,6 @@ flap_figures=$(figures_of_empty $((77 * 1048576)))
 ) &
 flapper=$!
 
-failures=0
 listed=0
 runs=200
 for _ in $(seq "$runs"); do
@@ -62,17 +59,12 @@ for _ in $(seq "$runs"); do
   (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
     XDG_RUNTIME_DIR="$work/runtime" "$work/app/quorbel" x) >/dev/null 2>&1
   [ -f "$log" ] || {
-    echo "FAIL: a run wrote no log"
-    failures=$((failures + 1))
+    fail "a run wrote no log"
     continue
   }
   # The parent's figures belong to the parent's letter alone.
   with_parent=$(grep -cF -- "$parent_figures" "$log")
-  if [ "$with_parent" -ne 1 ]; then
-    echo "FAIL: $with_parent lines with the 11 MB filesystem's figures:"
-    cat "$log"
-    failures=$((failures + 1))
-  fi
+  [ "$with_parent" -eq 1 ] || fail "$with_parent lines with the 11 MB filesystem's figures: $(cat "$log")"
   grep -qF -- "$flap_figures" "$log" && listed=$((listed + 1))
 done
 kill "$flapper" 2>/dev/null

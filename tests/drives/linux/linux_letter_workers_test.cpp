@@ -31,6 +31,7 @@
 
 #include "drives/linux/mount_point_space.h"
 #include "drives/scan.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {
@@ -72,18 +73,11 @@ std::int64_t MsSince(Clock::time_point start) {
 // mount points are directories of the test.
 class Machine {
  public:
-  Machine() {
-    std::string pattern = (fs::temp_directory_path() / "quorbel-workers-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
+  Machine() : dir_(scratch_.path()) {
     fs::create_directories(dir_ / "proc/self");
     fs::create_directories(dir_ / "sys");
     for (const char* point : {"share1", "share2", "ram"}) fs::create_directories(dir_ / point);
     WriteMountTable(true);
-  }
-  ~Machine() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -120,6 +114,7 @@ class Machine {
  private:
   std::string Gate(const char* point) const { return (dir_ / point / "gate").string(); }
 
+  testing::ScratchDir scratch_;
   fs::path dir_;
 };
 
@@ -372,9 +367,8 @@ TEST_F(LinuxLetterWorkersTest, AnsweredChildLeavesItsDriveFreeForTheNextScan) {
 // and measure as before; where it is missing, it is made for this user
 // alone.
 TEST(DriveLocks, UsesOnlyAPrivateDirectoryOfItsOwn) {
-  std::string pattern = (fs::temp_directory_path() / "quorbel-locks-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path base = pattern;
+  const testing::ScratchDir scratch;
+  const fs::path base = scratch.path();
   fs::create_directories(base / "elsewhere");
   fs::create_directories(base / "open");
   fs::permissions(base / "open",
@@ -407,7 +401,6 @@ TEST(DriveLocks, UsesOnlyAPrivateDirectoryOfItsOwn) {
     EXPECT_EQ(again.TryLock(mount).outcome, linux_drives::DriveLocks::Outcome::kTaken);
   }
   EXPECT_TRUE(fs::is_empty(base / "elsewhere")) << "a lock was made through the link";
-  fs::remove_all(base);
 }
 
 // A measurement that waits up to 5 s and then gives up, so that a child

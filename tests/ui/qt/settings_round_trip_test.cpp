@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QRegularExpression>
 
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "settings/fake_profile.h"
 #include "settings/settings.h"
 #include "ui/qt/outer_bounds.h"

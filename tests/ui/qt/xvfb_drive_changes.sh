@@ -7,7 +7,8 @@
 # the drives are FUSE mounts (bindfs), which are measured in children. Runs
 # in a private mount namespace; needs root, Xvfb, openbox, xdotool and
 # bindfs; exits 77 (skipped) where any is missing.
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=$(readlink -f "${1:?usage: xvfb_drive_changes.sh PROGRAM}")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,19 +22,11 @@ in_private_mount_namespace "$0" "$@"
 # shellcheck source=../../support/x_display.sh
 . "$here/../../support/x_display.sh"
 if missing=$(x_display_programs_missing); then
-  echo "SKIP: $missing is not installed"
-  exit 77
+  skip "$missing is not installed"
 fi
 if ! why=$(dead_mount_available); then
-  echo "SKIP: $why"
-  exit 77
+  skip "$why"
 fi
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 work=$(mktemp -d)
 app_pid=
@@ -53,10 +46,7 @@ trap 'exit 1' INT TERM HUP
 
 module="$(dirname "$program")/quorbel-window.so"
 program_mb=$((($(stat -c %s "$program") + $(stat -c %s "$module")) / 1048576 + 1))
-mount -t tmpfs -o size=$((program_mb + 16))m tmpfs "$work" || {
-  echo "SKIP: cannot mount tmpfs"
-  exit 77
-}
+mount -t tmpfs -o size=$((program_mb + 16))m tmpfs "$work" || skip "cannot mount tmpfs"
 mkdir -p "$work/app" "$work/back" "$work/stays" "$work/comes"
 cp "$program" "$work/app/quorbel"
 cp "$module" "$work/app/quorbel-window.so"
@@ -64,16 +54,10 @@ cp "$module" "$work/app/quorbel-window.so"
 printf '[SetUp]\r\nScanUnknown=1\r\n[Window]\r\nLeft=20\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n' \
   >"$work/app/QUORBEL.INI"
 
-if ! x_display_start; then
-  echo "SKIP: Xvfb or openbox would not start"
-  exit 77
-fi
+x_display_start || skip "Xvfb or openbox would not start"
 # x_display_start made the runtime directory the window takes its locks in.
 locks="$XDG_RUNTIME_DIR/quorbel"
-fuse_mount_start "$work/back" "$work/stays" || {
-  echo "SKIP: bindfs would not mount"
-  exit 77
-}
+fuse_mount_start "$work/back" "$work/stays" || skip "bindfs would not mount"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 lock_count() { find "$locks" -maxdepth 1 -name 'drive-*.lock' 2>/dev/null | wc -l; }
