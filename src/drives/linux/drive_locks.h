@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "drives/linux/mount_point_space.h"
 #include "platform/linux/unique_fd.h"
