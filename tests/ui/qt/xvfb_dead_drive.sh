@@ -18,43 +18,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$@"
 
-# shellcheck source=../../support/dead_fuse_mount.sh
-. "$here/../../support/dead_fuse_mount.sh"
-# shellcheck source=../../support/x_display.sh
-. "$here/../../support/x_display.sh"
-if missing=$(x_display_programs_missing); then
-  skip "$missing is not installed"
-fi
-if ! why=$(dead_mount_available); then
-  skip "$why"
-fi
-
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  dead_mount_release_all
-  local pid
-  for pid in "${x_display_pids[@]}"; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
-  cd / || return
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-# The program opens the window module built beside it.
-module="$(dirname "$program")/quorbel-window.so"
-program_mb=$((($(stat -c %s "$program") + $(stat -c %s "$module")) / 1048576 + 1))
-mount -t tmpfs -o size=$((program_mb + 16))m tmpfs "$work" || {
-  skip "cannot mount tmpfs"
-}
-mkdir -p "$work/app" "$work/back" "$work/share1" "$work/share2"
+# shellcheck source=../../support/window_over_fuse.sh
+. "$here/../../support/window_over_fuse.sh"
+window_over_fuse_setup "$program"
+mkdir -p "$work/share1" "$work/share2"
 mount -t tmpfs -o size=7m tmpfs "$work/back"
-cp "$program" "$work/app/quorbel"
-cp "$module" "$work/app/quorbel-window.so"
 # bindfs shows as fuse.bindfs: listed under Unknown. Remote checked too.
 printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n[Window]\r\nLeft=20\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n' \
   >"$work/app/QUORBEL.INI"
