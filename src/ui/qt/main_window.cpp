@@ -72,6 +72,9 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::Start() {
   Dispatch([this] { form_->FormCreate(); });
+  // As a form does when it opens: the first control in the keyboard order
+  // has the focus, so that Space or Enter acts at once.
+  controls_.Button1->setFocus(Qt::OtherFocusReason);
   if (start_minimized_) {
     showMinimized();
   } else {
