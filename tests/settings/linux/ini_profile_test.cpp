@@ -309,9 +309,9 @@ TEST_P(KindTest, ReadOnlyFileBehindALinkIsLeftAsItIs) {
 // missing write bits alone must keep a frozen file as it is.
 TEST_P(KindTest, ReadOnlyFileIsLeftAsItIsEvenForRoot) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, who may write a read-only file";
-  for (const fs::perms mode : {fs::perms::owner_read,
-                               fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
-                               fs::perms::none}) {
+  for (const fs::perms mode :
+       {fs::perms::owner_read,
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::none}) {
     Store("[Font]\r\nName=Frozen\r\n");
     fs::permissions(path_, mode);
     EXPECT_FALSE(WriteThrough(GetParam(), path_, "Thawed")) << static_cast<int>(mode);
