@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "ui/qt/program_icon.h"
 #include "ui/qt/report_font.h"
 #include "ui/qt/report_font_dialog.h"
+#include "ui/reachable_bounds.h"
 
 namespace quorbel::qt {
 namespace {
@@ -117,7 +119,8 @@ void MainWindow::SetCaption(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
 }
 
-void MainWindow::SetBounds(const WindowBounds& bounds) {
+void MainWindow::SetBounds(const WindowBounds& stored) {
+  const WindowBounds bounds = ReachableBounds(stored, TitleBarHeight(*this), ScreenWorkAreas());
   SetOuterBounds(*this, bounds);
   unframed_bounds_.reset();
   if (FrameMargins(*this).isNull()) unframed_bounds_ = UnframedBounds{bounds, geometry()};
@@ -207,7 +210,18 @@ bool MainWindow::event(QEvent* event) {
 // outer width, and put the frame where the settings asked for it.
 void MainWindow::FollowFrame() {
   const QMargins frame = FrameMargins(*this);
-  setMinimumWidth(std::max(0, kMinimumWidth - frame.left() - frame.right()));
+  // The minimum is for the normal size only. A maximized or full-screen
+  // window often has another frame, and a minimum grown to make up for it
+  // would make Qt ask for the normal size while the window manager
+  // maximizes: the manager then drops the maximized state. The manager may
+  // tell the new frame and size before the new state, so a window as wide
+  // as its screen's work area counts as maximized too.
+  const QScreen* on = screen();
+  const bool spans_screen =
+      on != nullptr && frameGeometry().width() >= on->availableGeometry().width();
+  if (windowState() == Qt::WindowNoState && !spans_screen) {
+    setMinimumWidth(std::max(0, kMinimumWidth - frame.left() - frame.right()));
+  }
   if (!unframed_bounds_) return;
   if (frame.isNull()) {
     // Moved or resized by something other than a window manager framing
@@ -230,8 +244,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Without a window manager nothing holds a resize from outside to the
-  // minimum; the window puts itself right.
-  if (width() < minimumWidth()) resize(minimumWidth(), height());
+  // minimum; the window puts itself right, in its normal state only.
+  if (windowState() == Qt::WindowNoState && width() < minimumWidth()) {
+    resize(minimumWidth(), height());
+  }
 }
 
 }  // namespace quorbel::qt
