@@ -120,6 +120,9 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
+// Stands for "48 pixels left of the work area's right edge".
+constexpr LONG kFromRight = 1 << 30;
+
 struct ControlCase {
   int id;
   int parent_id;  // 0: the main window
@@ -193,6 +196,110 @@ TEST_F(MainWindowTest, TabOrderIsRefreshThenTheBoxesInTheFormsOrder) {
         << "after item " << i;
   }
 }
+
+// Holds keys down as this thread's keyboard state, which is what the view
+// reads while it handles a key.
+class HeldKeys {
+ public:
+  explicit HeldKeys(std::initializer_list<int> keys) {
+    GetKeyboardState(saved_.data());
+    std::array<BYTE, 256> held = saved_;
+    for (const int key : keys) held[static_cast<std::size_t>(key)] = 0x80;
+    SetKeyboardState(held.data());
+  }
+  ~HeldKeys() { SetKeyboardState(saved_.data()); }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+
+ private:
+  std::array<BYTE, 256> saved_{};
+};
+
+TEST_F(MainWindowTest, CtrlASelectsTheWholeReportAndNothingElseDoes) {
+  Open();
+  HWND report = window_.report_control();
+  const auto length = static_cast<DWORD>(GetWindowTextLengthW(report));
+  ASSERT_GT(length, 0u);
+  struct Case {
+    std::initializer_list<int> held;
+    bool selects_all;
+  };
+  const Case cases[] = {
+      {{VK_CONTROL}, true},
+      {{}, false},
+      {{VK_CONTROL, VK_SHIFT}, false},
+      {{VK_CONTROL, VK_MENU}, false},
+  };
+  for (const Case& c : cases) {
+    SendMessageW(report, EM_SETSEL, 0, 0);
+    {
+      const HeldKeys held(c.held);
+      SendMessageW(report, WM_KEYDOWN, 'A', 1);
+      SendMessageW(report, WM_CHAR, c.held.size() == 1 ? 0x01 : 'a', 1);
+      SendMessageW(report, WM_KEYUP, 'A', 0xC0000001);
+    }
+    DWORD start = 1, end = 0;
+    SendMessageW(report, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start == 0 && end == length, c.selects_all)
+        << c.held.size() << " keys held: selection " << start << "-" << end << " of " << length;
+  }
+  EXPECT_NE(Report().find(L"Drive   Total"), std::wstring::npos) << "the keys changed the report";
+}
+
+// Stored bounds, and where the window opens on this screen's work area:
+// positions as offsets from the work area's corners.
+struct OffScreenCase {
+  const char* name;
+  POINT stored;
+  bool moved;  // else opens exactly as stored
+};
+
+void PrintTo(const OffScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OffScreenBoundsTest : public MainWindowTest,
+                            public ::testing::WithParamInterface<OffScreenCase> {};
+
+TEST_P(OffScreenBoundsTest, TitleBarOpensOnTheScreenAndReachableBoundsAsStored) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const OffScreenCase& c = GetParam();
+  const LONG left = c.stored.x == kFromRight ? work.right - 48 : c.stored.x;
+  stored_ = {{{"Window", "Left"}, std::to_string(left)},
+             {{"Window", "Top"}, std::to_string(c.stored.y)},
+             {{"Window", "Width"}, "450"},
+             {{"Window", "Height"}, "250"}};
+  const Stored before = stored_;
+  Open();
+  RECT rect{};
+  GetWindowRect(window_.hwnd(), &rect);
+  EXPECT_EQ(rect.right - rect.left, 450);
+  EXPECT_EQ(rect.bottom - rect.top, 250);
+  if (c.moved) {
+    EXPECT_GE(rect.left, work.left) << Describe(rect);
+    EXPECT_GE(rect.top, work.top) << Describe(rect);
+    EXPECT_LE(rect.right, work.right) << Describe(rect);
+    EXPECT_LE(rect.bottom, work.bottom) << Describe(rect);
+  } else {
+    EXPECT_TRUE(SameRect(rect, {left, c.stored.y, left + 450, c.stored.y + 250})) << Describe(rect);
+  }
+  EXPECT_EQ(stored_, before) << "the settings changed before the close";
+  SendMessageW(window_.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ((stored_[{"Window", "Left"}]), std::to_string(rect.left));
+  EXPECT_EQ((stored_[{"Window", "Top"}]), std::to_string(rect.top));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, OffScreenBoundsTest,
+    ::testing::Values(OffScreenCase{"FarBelowAndRight", {3000, 2000}, true},
+                      OffScreenCase{"FarAboveAndLeft", {-2500, -1800}, true},
+                      OffScreenCase{"TitleAboveTheScreen", {100, -300}, true},
+                      OffScreenCase{"OnTheScreen", {20, 30}, false},
+                      OffScreenCase{"MostlyOffTheRight", {kFromRight, 100}, false},
+                      OffScreenCase{"MostlyOffTheLeft", {-400, 100}, false}),
+    [](const ::testing::TestParamInfo<OffScreenCase>& info) { return info.param.name; });
 
 TEST_F(MainWindowTest, SettingsSetBoxesBoundsAndFont) {
   stored_ = {{{"Window", "Left"}, "30"},        {{"Window", "Top"}, "40"},

@@ -120,7 +120,10 @@ void MainWindow::SetCaption(const std::string& caption) {
 }
 
 void MainWindow::SetBounds(const WindowBounds& stored) {
-  const WindowBounds bounds = ReachableBounds(stored, TitleBarHeight(*this), ScreenWorkAreas());
+  // Placed as wide as it will be shown.
+  WindowBounds wanted = stored;
+  wanted.width = std::max(stored.width, kMinimumWidth);
+  const WindowBounds bounds = ReachableBounds(wanted, TitleBarHeight(*this), ScreenWorkAreas());
   SetOuterBounds(*this, bounds);
   unframed_bounds_.reset();
   if (FrameMargins(*this).isNull()) unframed_bounds_ = UnframedBounds{bounds, geometry()};

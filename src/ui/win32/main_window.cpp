@@ -3,8 +3,10 @@
 #include "ui/win32/main_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "settings/win32/ansi_text.h"
+#include "ui/reachable_bounds.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/popup_menu.h"
 #include "ui/win32/report_font.h"
@@ -31,6 +33,47 @@ POINT WorkAreaOffset(const RECT& rect) {
   info.cbSize = sizeof info;
   if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &info)) return {0, 0};
   return {info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+}
+
+// The report view's own procedure, which the view keeps in its user data:
+// the system's edit control takes Ctrl+A as a character, not as "select
+// all", on many versions.
+LRESULT CALLBACK ReportProcedure(HWND view, UINT message, WPARAM wparam, LPARAM lparam) {
+  const auto edit = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view, GWLP_USERDATA));
+  const bool only_control =
+      GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+  if (message == WM_KEYDOWN && wparam == 'A' && only_control) {
+    SendMessageW(view, EM_SETSEL, 0, -1);
+    return 0;
+  }
+  // The control character Ctrl+A also makes is no text: the view would beep.
+  if (message == WM_CHAR && wparam == 0x01) return 0;
+  return CallWindowProcW(edit, view, message, wparam, lparam);
+}
+
+BOOL CALLBACK NoteWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    const RECT& work = info.rcWork;
+    reinterpret_cast<std::vector<WindowBounds>*>(areas)->push_back(
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
+  return TRUE;
+}
+
+// Every monitor's work area: the screen less the task bar and docked bars.
+// The nearest of them is the one MonitorFromRect would name.
+std::vector<WindowBounds> WorkAreas() {
+  std::vector<WindowBounds> areas;
+  EnumDisplayMonitors(nullptr, nullptr, NoteWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
+}
+
+// The caption and the sizing border above it.
+int TitleBarHeight() {
+  return GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME) +
+         GetSystemMetrics(SM_CXPADDEDBORDER);
 }
 
 void MoveTo(HWND control, const RECT& rect) {
@@ -73,6 +116,11 @@ void MainWindow::CreateControls() {
   report_ = CreateChild(L"EDIT", L"Memo1",
                         WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_LEFT,
                         WS_EX_CLIENTEDGE, main_, kIdReport);
+  if (report_ != nullptr) {
+    const LONG_PTR edit =
+        SetWindowLongPtrW(report_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReportProcedure));
+    SetWindowLongPtrW(report_, GWLP_USERDATA, edit);
+  }
   // A group frame paints only its line and caption, so the bar must paint
   // beneath it: the bar does not clip its children.
   bar_ = CreateChild(kWindowClassName, L"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, main_, kIdBar);
@@ -111,7 +159,7 @@ void MainWindow::LayOut() {
 }
 
 void MainWindow::Forget() {
-  main_ = report_ = bar_ = panel_ = group_ = refresh_ = nullptr;
+  main_ = report_ = bar_ = panel_ = group_ = refresh_ = focus_ = nullptr;
   boxes_.fill(nullptr);
 }
 
@@ -138,8 +186,11 @@ void MainWindow::SetCaption(const std::string& caption) {
   SetWindowTextW(main_, Utf8ToWide(caption).c_str());
 }
 
-void MainWindow::SetBounds(const WindowBounds& bounds) {
+void MainWindow::SetBounds(const WindowBounds& stored) {
   if (main_ == nullptr) return;
+  WindowBounds wanted = stored;
+  wanted.width = std::max(stored.width, kMinimumWidth);
+  const WindowBounds bounds = ReachableBounds(wanted, TitleBarHeight(), WorkAreas());
   const int width = std::max(bounds.width, kMinimumWidth);
   if (IsIconic(main_) || IsZoomed(main_)) {
     WINDOWPLACEMENT placement{};

@@ -83,6 +83,8 @@ class MainWindow : public FormView {
   bool OnSetCursor(LPARAM hit);
   void LimitWidth(WINDOWPOS& position) const;
   void FontSize1Click();
+  void RememberFocus();
+  void RestoreFocus();
   // The window is gone: drop every handle of it.
   void Forget();
 
@@ -98,6 +100,7 @@ class MainWindow : public FormView {
   HWND group_ = nullptr;
   HWND refresh_ = nullptr;
   std::array<HWND, kBoxCount> boxes_{};
+  HWND focus_ = nullptr;  // the control to give the focus back to
 
   FontOwner form_font_;
   FontOwner report_font_;

@@ -6,6 +6,7 @@
 #include "ui/win32/font_dialog.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/popup_menu.h"
+#include "ui/win32/report_font.h"
 
 namespace quorbel {
 
@@ -48,6 +49,18 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_SIZE:
       if (main) LayOut();
       return 0;
+    case WM_ACTIVATE:
+      // Leaving: remember which control had the focus, to give it back.
+      if (main && LOWORD(wparam) == WA_INACTIVE) RememberFocus();
+      break;
+    case WM_SETFOCUS:
+      // The window itself takes no keys: the focus goes on to a control,
+      // the first in the keyboard order when none had it before.
+      if (main) {
+        RestoreFocus();
+        return 0;
+      }
+      break;
     case WM_GETMINMAXINFO:
       if (main) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize.x = kMinimumWidth;
       return 0;
@@ -139,8 +152,20 @@ void MainWindow::LimitWidth(WINDOWPOS& position) const {
   if (position.cx < kMinimumWidth) position.cx = kMinimumWidth;
 }
 
+void MainWindow::RememberFocus() {
+  HWND focus = GetFocus();
+  if (focus != nullptr && IsChild(main_, focus)) focus_ = focus;
+}
+
+void MainWindow::RestoreFocus() {
+  HWND target = focus_ != nullptr && IsWindow(focus_) && IsChild(main_, focus_) ? focus_ : refresh_;
+  if (target != nullptr) SetFocus(target);
+}
+
 void MainWindow::FontSize1Click() {
-  LOGFONTA font = report_log_font_;
+  // A face missing here is drawn as another one; the dialog starts from
+  // that one, or it would pick a face and size of its own.
+  LOGFONTA font = WithDrawnFace(report_log_font_);
   const ApplyFont apply = [this](const LOGFONTA& chosen) { SetReportLogFont(chosen); };
   if (RunFontDialog(main_, font, apply)) SetReportLogFont(font);
 }

@@ -2,6 +2,7 @@
 // checks what the window system shows of it:
 //   gui_driver interactive QUORBEL.EXE WORK_DIR
 //   gui_driver log-error QUORBEL.EXE WORK_DIR
+//   gui_driver folders QUORBEL.EXE WORK_DIR
 // Exits 0 when every check held.
 #include <windows.h>
 // The dialog headers need the definitions above.
@@ -145,28 +146,56 @@ void Select(HWND dialog, int combo_id, const std::wstring& text) {
                reinterpret_cast<LPARAM>(combo));
 }
 
-// The font dialog from the bar's menu: its place, its list, Apply, Cancel.
-// Returns the face chosen and applied.
-std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
-  HWND bar = FindDescendant(main, kIdBar);
+// Opens the font dialog as a user does from the keyboard: the menu key on a
+// check box, which opens the bar's menu at the box's corner, then "Font".
+HWND OpenFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
   HWND box = FindDescendant(main, BoxControlId(kBoxHardDisk));
-  HWND report = FindDescendant(main, kIdReport);
-  // The keyboard's menu key on a check box: the bar's menu at the box's corner.
   PostMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
   HWND menu = WaitForTopWindow(program.process_id(), L"#32768", nullptr, true);
-  if (!check.Expect(menu != nullptr, "the menu opens on a check box")) return {};
+  if (!check.Expect(menu != nullptr, "the menu opens on a check box")) return nullptr;
   RECT menu_rect{}, box_rect{};
   GetWindowRect(menu, &menu_rect);
   GetWindowRect(box, &box_rect);
   check.Expect(menu_rect.left == box_rect.left && menu_rect.top == box_rect.top,
                "the menu key opens the menu at the box's corner: " + Describe(menu_rect) + " for " +
                    Describe(box_rect));
-  (void)bar;
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-
   HWND dialog = WaitForTopWindow(program.process_id(), L"#32770", main, true);
-  if (!check.Expect(dialog != nullptr, "\"Font\" opens the font dialog")) return {};
+  check.Expect(dialog != nullptr, "\"Font\" opens the font dialog");
+  return dialog;
+}
+
+// The stored face ("Terminal") is not installed here: the dialog starts from
+// the face the report is drawn in, upright, at the stored 10 points, and OK
+// without a change leaves the report as it was.
+void CheckFontDialogStartsFromTheDrawnFont(Checker& check, ProgramUnderTest& program, HWND main) {
+  HWND report = FindDescendant(main, kIdReport);
+  const int height_before = LineHeight(report);
+  HWND dialog = OpenFontDialog(check, program, main);
+  if (dialog == nullptr) return;
+  const std::wstring face = TextOf(GetDlgItem(dialog, cmb1));
+  const std::vector<std::wstring> faces = ComboItems(GetDlgItem(dialog, cmb1));
+  bool listed = false;
+  for (const std::wstring& item : faces) listed = listed || item == face;
+  check.Expect(!face.empty() && face[0] != L'@' && listed,
+               "the dialog starts from a listed upright face: " + Narrow(face));
+  check.Expect(
+      TextOf(GetDlgItem(dialog, cmb3)) == L"10",
+      "the dialog starts at the stored 10 points: " + Narrow(TextOf(GetDlgItem(dialog, cmb3))));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  check.Expect(WaitForWindowGone(dialog), "OK closes the dialog");
+  check.Expect(LineHeight(report) == height_before,
+               "OK without a change keeps the report's lines " + std::to_string(height_before) +
+                   " pixels high, not " + std::to_string(LineHeight(report)));
+}
+
+// The font dialog from the bar's menu: its place, its list, Apply, Cancel.
+// Returns the face chosen and applied.
+std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
+  HWND report = FindDescendant(main, kIdReport);
+  HWND dialog = OpenFontDialog(check, program, main);
+  if (dialog == nullptr) return {};
   RECT rect{};
   GetWindowRect(dialog, &rect);
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -178,6 +207,7 @@ std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND mai
   check.Expect(!faces.empty(), "the dialog lists fonts");
   for (const std::wstring& face : faces) {
     check.Expect(IsFixedPitch(face), "listed font is fixed pitch: " + Narrow(face));
+    check.Expect(face.empty() || face[0] != L'@', "listed font is not vertical: " + Narrow(face));
   }
   check.Expect(!GetDlgItem(dialog, chx1) || !IsWindowVisible(GetDlgItem(dialog, chx1)),
                "no effects (strikeout) in the dialog");
@@ -222,6 +252,11 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   GetWindowRect(main, &rect);
   check.Expect(SameRect(rect, {20, 30, 520, 330}), "the stored bounds: " + Describe(rect));
   check.Expect(!IsIconic(main), "an interactive run is not minimized");
+  GUITHREADINFO input{};
+  input.cbSize = sizeof input;
+  GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &input);
+  check.Expect(input.hwndFocus == FindDescendant(main, kIdRefresh),
+               "REFRESH, first in the keyboard order, has the focus at start");
   CheckControls(check, main);
 
   HWND report = FindDescendant(main, kIdReport);
@@ -235,6 +270,7 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   GetWindowRect(main, &rect);
   check.Expect(rect.right - rect.left == 450, "sized to 300 wide it stays 450: " + Describe(rect));
 
+  CheckFontDialogStartsFromTheDrawnFont(check, program, main);
   const std::wstring face = CheckFontDialog(check, program, main);
 
   PostMessageW(main, WM_CLOSE, 0, 0);
@@ -297,18 +333,43 @@ int LogError(const std::wstring& exe, const std::wstring& work) {
   return check.failures();
 }
 
+// Folders named in scripts the ANSI code page of the test's system lacks:
+// the unattended run still writes both files into them.
+int Folders(const std::wstring& exe, const std::wstring& work) {
+  Checker check;
+  const wchar_t* const names[] = {L"\u30C7\u30FC\u30BF",                     // Japanese: "data"
+                                  L"\u041F\u0440\u0438\u0432\u0435\u0442"};  // Russian: "hello"
+  for (const wchar_t* name : names) {
+    const std::string folder = Narrow(name);
+    ProgramUnderTest program(exe, work + L"\\" + name);
+    if (!check.Expect(program.copied(), "the program is copied into " + folder)) continue;
+    if (!check.Expect(program.Start(L"x"), "the program starts in " + folder)) continue;
+    DWORD exit_code = 1;
+    check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0,
+                 "the unattended run in " + folder + " ends by itself");
+    for (const wchar_t* file : {L"QUORBEL.LOG", L"QUORBEL.INI"}) {
+      check.Expect(GetFileAttributesW(program.File(file).c_str()) != INVALID_FILE_ATTRIBUTES,
+                   Narrow(file) + " is written in " + folder);
+    }
+    check.Expect(program.ReadSetting(L"Window", L"Width") == L"450",
+                 "the settings in " + folder + " read back");
+  }
+  return check.failures();
+}
+
 }  // namespace
 }  // namespace quorbel::gui
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::printf("usage: gui_driver interactive|log-error QUORBEL.EXE WORK_DIR\n");
+    std::printf("usage: gui_driver interactive|log-error|folders QUORBEL.EXE WORK_DIR\n");
     return 2;
   }
   const std::wstring scenario = argv[1];
   int failures = 2;
   if (scenario == L"interactive") failures = quorbel::gui::Interactive(argv[2], argv[3]);
   if (scenario == L"log-error") failures = quorbel::gui::LogError(argv[2], argv[3]);
+  if (scenario == L"folders") failures = quorbel::gui::Folders(argv[2], argv[3]);
   std::printf("%s: %d failed\n", quorbel::gui::Narrow(scenario).c_str(), failures);
   std::fflush(stdout);
   return failures == 0 ? 0 : 1;
