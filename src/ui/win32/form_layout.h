@@ -1,5 +1,6 @@
 // Where every control of the main window goes, in client pixels, for a given
-// client size. The form does not scale with the screen's text size.
+// client size and the window's DPI. The lengths below are the design's, at
+// 96 dots per inch; the window scales them to its own DPI.
 #pragma once
 
 #include <windows.h>
@@ -42,6 +43,6 @@ struct FormLayout {
   RECT group;   // in the bar
 };
 
-FormLayout LayOutForm(int client_width, int client_height);
+FormLayout LayOutForm(int client_width, int client_height, int dpi = 96);
 
 }  // namespace quorbel

@@ -8,6 +8,7 @@
 #include "settings/win32/ansi_text.h"
 #include "ui/reachable_bounds.h"
 #include "ui/win32/error_box.h"
+#include "ui/win32/font_units.h"
 #include "ui/win32/popup_menu.h"
 #include "ui/win32/report_font.h"
 
@@ -18,13 +19,6 @@ namespace {
 // only the wide call can name it whatever the ANSI code page.
 constexpr wchar_t kFormFontFace[] = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";  // MS P Gothic
 constexpr int kFormFontHeight = -12;
-
-int ScreenPixelsPerInch() {
-  HDC screen = GetDC(nullptr);
-  const int ppi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
-  return ppi > 0 ? ppi : 96;
-}
 
 // The offset of rcNormalPosition, which counts from the work area's corner,
 // to screen coordinates.
@@ -70,12 +64,6 @@ std::vector<WindowBounds> WorkAreas() {
   return areas;
 }
 
-// The caption and the sizing border above it.
-int TitleBarHeight() {
-  return GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYSIZEFRAME) +
-         GetSystemMetrics(SM_CXPADDEDBORDER);
-}
-
 void MoveTo(HWND control, const RECT& rect) {
   MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
@@ -85,7 +73,7 @@ void MoveTo(HWND control, const RECT& rect) {
 MainWindow::MainWindow(HINSTANCE instance)
     : instance_(instance),
       class_(instance, &MainWindow::WindowProcedure),
-      pixels_per_inch_(ScreenPixelsPerInch()),
+      pixels_per_inch_(dpi_.Of(nullptr)),
       report_log_font_(InitialReportLogFont()),
       menu_(BuildPopupMenu()) {}
 
@@ -134,24 +122,44 @@ void MainWindow::CreateControls() {
   }
   group_ = CreateChild(L"BUTTON", L"", WS_CLIPSIBLINGS | BS_GROUPBOX, 0, bar_, kIdGroup);
 
-  form_font_.reset(CreateFontW(kFormFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                               SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFormFontFace));
-  const auto font = reinterpret_cast<WPARAM>(form_font_.get());
-  for (HWND control : {refresh_, group_}) SendMessageW(control, WM_SETFONT, font, FALSE);
-  for (HWND box : boxes_) SendMessageW(box, WM_SETFONT, font, FALSE);
-  SetReportLogFont(report_log_font_);
-
-  MoveTo(refresh_, kRefreshRect);
-  for (int slot = 0; slot < kBoxCount; ++slot) MoveTo(boxes_[slot], kBoxPlacements[slot].rect);
+  ApplyDpi(dpi_.Of(main_));
   SetBoxes(DriveBoxes{});
+}
+
+void MainWindow::ApplyDpi(int dpi) {
+  // The report keeps its point size: its height follows the DPI.
+  const ReportFont report = SettingsFontOf(report_log_font_, pixels_per_inch_);
+  pixels_per_inch_ = dpi;
+  FontOwner form_font(CreateFontW(ScaledToDpi(kFormFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE,
+                                  FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                  kFormFontFace));
+  const auto font = reinterpret_cast<WPARAM>(form_font.get());
+  for (HWND control : {refresh_, group_}) SendMessageW(control, WM_SETFONT, font, TRUE);
+  for (HWND box : boxes_) SendMessageW(box, WM_SETFONT, font, TRUE);
+  // Only now that no control holds the old font any more.
+  form_font_ = std::move(form_font);
+  LOGFONTA report_font = report_log_font_;
+  report_font.lfHeight = PointsToHeight(report.size, dpi);
+  report_font.lfWidth = 0;
+  SetReportLogFont(report_font);
+
+  MoveTo(refresh_, ScaledToDpi(kRefreshRect, dpi));
+  for (int slot = 0; slot < kBoxCount; ++slot) {
+    MoveTo(boxes_[slot], ScaledToDpi(kBoxPlacements[slot].rect, dpi));
+  }
+  LayOut();
+}
+
+int MainWindow::MinimumWidth() const {
+  return ScaledToDpi(kMinimumWidth, pixels_per_inch_);
 }
 
 void MainWindow::LayOut() {
   if (main_ == nullptr || report_ == nullptr || IsIconic(main_)) return;
   RECT client{};
   GetClientRect(main_, &client);
-  const FormLayout layout = LayOutForm(client.right, client.bottom);
+  const FormLayout layout = LayOutForm(client.right, client.bottom, pixels_per_inch_);
   MoveTo(report_, layout.report);
   MoveTo(bar_, layout.bar);
   MoveTo(panel_, layout.panel);
@@ -186,12 +194,16 @@ void MainWindow::SetCaption(const std::string& caption) {
   SetWindowTextW(main_, Utf8ToWide(caption).c_str());
 }
 
+// The settings keep bounds at 96 dots per inch, which is also what a program
+// unaware of the DPI stored under the system's scaling: a file from before
+// opens at the same place and size on the same screen.
 void MainWindow::SetBounds(const WindowBounds& stored) {
   if (main_ == nullptr) return;
-  WindowBounds wanted = stored;
-  wanted.width = std::max(stored.width, kMinimumWidth);
-  const WindowBounds bounds = ReachableBounds(wanted, TitleBarHeight(), WorkAreas());
-  const int width = std::max(bounds.width, kMinimumWidth);
+  const int dpi = pixels_per_inch_;
+  WindowBounds wanted = ScaledToDpi(stored, dpi);
+  wanted.width = std::max(wanted.width, MinimumWidth());
+  const WindowBounds bounds = ReachableBounds(wanted, dpi_.TitleBarHeight(dpi), WorkAreas());
+  const int width = std::max(bounds.width, MinimumWidth());
   if (IsIconic(main_) || IsZoomed(main_)) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
@@ -219,7 +231,8 @@ WindowBounds MainWindow::GetBounds() {
   } else {
     GetWindowRect(main_, &rect);
   }
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  return DesignFromDpi({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top},
+                       pixels_per_inch_);
 }
 
 void MainWindow::SetBoxes(const DriveBoxes& boxes) {

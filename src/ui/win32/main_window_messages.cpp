@@ -49,6 +49,13 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_SIZE:
       if (main) LayOut();
       return 0;
+    case WM_DPICHANGED:
+      // Moved to a screen of another scale, or the scale changed.
+      if (main) {
+        OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+        return 0;
+      }
+      break;
     case WM_ACTIVATE:
       // Leaving: remember which control had the focus, to give it back.
       if (main && LOWORD(wparam) == WA_INACTIVE) RememberFocus();
@@ -62,7 +69,7 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       }
       break;
     case WM_GETMINMAXINFO:
-      if (main) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize.x = kMinimumWidth;
+      if (main) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize.x = MinimumWidth();
       return 0;
     case WM_WINDOWPOSCHANGING:
       if (main) LimitWidth(*reinterpret_cast<WINDOWPOS*>(lparam));
@@ -149,7 +156,16 @@ bool MainWindow::OnSetCursor(LPARAM hit) {
 // windows have the size the system gives them.
 void MainWindow::LimitWidth(WINDOWPOS& position) const {
   if ((position.flags & SWP_NOSIZE) != 0 || IsIconic(main_) || IsZoomed(main_)) return;
-  if (position.cx < kMinimumWidth) position.cx = kMinimumWidth;
+  if (position.cx < MinimumWidth()) position.cx = MinimumWidth();
+}
+
+// The suggested rectangle keeps the window where the user sees it, at the
+// size the new scale gives it.
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  ApplyDpi(dpi);
+  SetWindowPos(main_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::RememberFocus() {
