@@ -15,6 +15,7 @@
 #include "temp_dir.h"
 #include "ui/main_form.h"
 #include "ui/win32/form_layout.h"
+#include "ui/win32/window_dpi.h"
 
 namespace quorbel {
 namespace {
@@ -369,6 +370,75 @@ TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450) {
   SendMessageW(main, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, 450);
   EXPECT_EQ(limits.ptMinTrackSize.y, 1);
+}
+
+// The form's font height in pixels, as a box holds it.
+LONG FormFontHeight(HWND control) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  LOGFONTW logical{};
+  GetObjectW(font, sizeof logical, &logical);
+  return logical.lfHeight;
+}
+
+// Moved to a screen of another scale, the window takes the rectangle the
+// system suggests and redraws its form at the new DPI from the same design;
+// the report keeps its point size and the settings their 96-DPI units.
+TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
+  stored_[{"Font", "Size"}] = "10";
+  Open();
+  ASSERT_EQ(window_.pixels_per_inch(), 96) << "the test prefix is at 96 dots per inch";
+  const ReportFont report = window_.GetReportFont();
+  struct Step {
+    int dpi;
+    RECT suggested;
+  };
+  for (const Step step :
+       {Step{144, {30, 45, 30 + 675, 45 + 375}}, Step{120, {25, 40, 25 + 563, 40 + 313}},
+        Step{96, {20, 30, 20 + 450, 30 + 250}}}) {
+    SCOPED_TRACE(step.dpi);
+    RECT suggested = step.suggested;
+    SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    RECT rect{};
+    GetWindowRect(window_.hwnd(), &rect);
+    EXPECT_TRUE(SameRect(rect, step.suggested)) << Describe(rect);
+    EXPECT_EQ(window_.pixels_per_inch(), step.dpi);
+
+    RECT client{};
+    GetClientRect(window_.hwnd(), &client);
+    const LONG bar = ScaledToDpi(41, step.dpi);
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdRefresh)), ScaledToDpi(kRefreshRect, step.dpi)))
+        << Describe(PlaceOf(Control(kIdRefresh)));
+    EXPECT_TRUE(
+        SameRect(PlaceOf(Control(kIdBar)), {0, client.bottom - bar, client.right, client.bottom}));
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdGroup)), {0, 0, ScaledToDpi(369, step.dpi), bar}));
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdPanel)),
+                         {client.right - ScaledToDpi(70, step.dpi), 0, client.right, bar}));
+    for (int slot = 0; slot < kBoxCount; ++slot) {
+      HWND box = Box(static_cast<BoxSlot>(slot));
+      EXPECT_TRUE(SameRect(PlaceOf(box), ScaledToDpi(kBoxPlacements[slot].rect, step.dpi)))
+          << "box " << slot << " at " << Describe(PlaceOf(box));
+      EXPECT_EQ(FormFontHeight(box), ScaledToDpi(-12, step.dpi));
+    }
+    EXPECT_EQ(window_.GetReportFont(), report) << "the report's point size changed";
+    EXPECT_EQ(window_.report_log_font().lfHeight, -MulDiv(report.size, step.dpi, 72));
+
+    // The minimum width is 450 at the design's scale.
+    SetWindowPos(window_.hwnd(), nullptr, 0, 0, 100, 300, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(window_.hwnd(), &rect);
+    EXPECT_EQ(rect.right - rect.left, ScaledToDpi(450, step.dpi));
+    EXPECT_EQ(window_.GetBounds().width, 450);
+  }
+}
+
+TEST(WindowDpi, StoredBoundsComeBackUnchangedAtEveryCommonScale) {
+  for (const int dpi : {96, 120, 144, 168, 192, 240, 288}) {
+    for (const WindowBounds stored : {WindowBounds{0, 0, 450, 250}, WindowBounds{3, -7, 451, 1},
+                                      WindowBounds{-1921, 1081, 1000, 333}}) {
+      EXPECT_EQ(DesignFromDpi(ScaledToDpi(stored, dpi), dpi), stored) << dpi;
+    }
+  }
+  EXPECT_EQ(ScaledToDpi(WindowBounds{20, 30, 450, 250}, 144), (WindowBounds{30, 45, 675, 375}));
 }
 
 TEST_F(MainWindowTest, EveryReportFontIsDeletedOnceReplaced) {
