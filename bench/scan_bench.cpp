@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "drives/inline_letter_workers.h"
 #include "drives/linux/child_measurement.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/linux_letter_workers.h"
@@ -56,9 +57,10 @@ BENCHMARK(BM_ScanDrives);
 // was a deadline: what the workers may not make measurably slower.
 void BM_ScanDrivesAskedInTurn(benchmark::State& state) {
   LinuxDriveSource source;
+  InlineLetterWorkers in_turn(source);
   DriveTable table;
   for (auto _ : state) {
-    ScanDrives(source, kEveryBox, table);
+    ScanDrives(in_turn, kEveryBox, table);
     benchmark::DoNotOptimize(table);
   }
 }
@@ -166,9 +168,10 @@ class FrozenLetters : public DriveSource {
 void BM_ScanMeasuringOnly(benchmark::State& state) {
   LinuxDriveSource linux_source;
   FrozenLetters source(linux_source);
+  InlineLetterWorkers in_turn(source);
   DriveTable table;
   for (auto _ : state) {
-    ScanDrives(source, kEveryBox, table);
+    ScanDrives(in_turn, kEveryBox, table);
     benchmark::DoNotOptimize(table);
   }
 }
@@ -177,8 +180,9 @@ BENCHMARK(BM_ScanMeasuringOnly);
 // A click on a category box: the report re-filtered from the last scan.
 void BM_ShowDrives(benchmark::State& state) {
   LinuxDriveSource source;
+  InlineLetterWorkers in_turn(source);
   DriveTable table;
-  ScanDrives(source, kEveryBox, table);
+  ScanDrives(in_turn, kEveryBox, table);
   unsigned combination = 0;
   for (auto _ : state) {
     const DriveBoxes boxes{(combination & 1) != 0, (combination & 2) != 0, (combination & 4) != 0,

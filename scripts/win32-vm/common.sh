@@ -1,6 +1,8 @@
 # Shared by the scripts that build and boot the virtual machine in which the
 # 32-bit Windows tests run where this machine's kernel runs no 32-bit code.
 
+. "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
+
 # Built once, kept outside any clone; every checkout of the project shares it.
 VM_CACHE=${QUORBEL_VM_CACHE:-/var/cache/quorbel/win32-vm}
 VM_SUITE=sid
@@ -12,11 +14,7 @@ VM_SUITE=sid
 VM_PACKAGES=(wine wine64 xvfb xauth fontconfig fonts-wine fonts-ipafont-gothic cmake
   kmod iproute2 linux-image-amd64)
 
-# vm_mirror: the Debian mirror apt uses on this machine, else Debian's own.
+# vm_mirror: the machine's Debian mirror, unless the caller names another.
 vm_mirror() {
-  local uri
-  uri=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 2>/dev/null |
-    awk '$2 !~ /-security$/ && $1 ~ /\/debian\/?$/ { print $1; exit }')
-  uri=${uri:-http://deb.debian.org/debian/}
-  echo "${QUORBEL_VM_MIRROR:-${uri%/}}"
+  echo "${QUORBEL_VM_MIRROR:-$(debian_mirror)}"
 }

@@ -11,9 +11,7 @@ export PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 XDG_RUNTIME_DI
 umount /tmp
 tar -C / -xf /job/tree.tar || exit 1
 # Everything runs several times slower in an emulated machine: the tests'
-# time limits grow alike (in this copy of the build only).
-find "$build_dir" -name CTestTestfile.cmake -exec \
-  perl -pi -e 's/\bTIMEOUT "(\d+)"/"TIMEOUT \"" . $1 * 6 . "\""/ge' {} +
-QUORBEL_VM_RESULTS=/job ctest --test-dir "$build_dir" -L '^wine$' -FS win32_vm \
+# time limits grow alike (tests/win32/time_limits).
+QUORBEL_TIME_SCALE=6 QUORBEL_VM_RESULTS=/job ctest --test-dir "$build_dir" -L '^wine$' -FS win32_vm \
   --output-on-failure >/job/ctest.log 2>&1
 touch /job/finished

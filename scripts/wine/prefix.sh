@@ -9,6 +9,8 @@
 # Both report skipped (77) where Wine cannot start programs of BITS.
 set -uo pipefail
 . "$(dirname "$0")/common.sh"
+# shellcheck source=../../tests/support/x_display.sh
+. "$(dirname "$0")/../../tests/support/x_display.sh"
 
 action=$1 state=$2
 
@@ -22,15 +24,12 @@ stop_all() {
   rm -rf "$state"
 }
 
-# start_xvfb: a display of its own, the number chosen by the server.
+# start_xvfb: a display of its own, the number chosen by the server, kept
+# for the whole run.
 start_xvfb() {
-  local fifo=$state/displayfd number
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$state/xvfb.log" 2>&1 &
-  echo $! >"$state/xvfb.pid"
-  read -r -t 20 number <"$fifo" || return 1
-  rm -f "$fifo"
-  echo ":$number" >"$state/display"
+  x_display_server "$state" 1024x768 || return 1
+  echo "${x_display_pids[-1]}" >"$state/xvfb.pid"
+  echo "$x_display" >"$state/display"
 }
 
 # The form's Japanese system fonts do not exist outside Windows; the IPA

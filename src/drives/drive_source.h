@@ -17,7 +17,9 @@ inline constexpr DriveTypeCode kDriveRemote = 4;
 inline constexpr DriveTypeCode kDriveCdrom = 5;
 inline constexpr DriveTypeCode kDriveRamDisk = 6;
 
-// Letters A to Z; index 0 is A.
+// Letters A to Z; index 0 is A. The survey's own names (DriveCount,
+// DriveTable) are kept as the survey has always spelled them; the k-names
+// above are the system's type codes.
 inline constexpr std::uint8_t DriveCount = 26;
 
 struct DiskSpace {

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include "drives/inline_letter_workers.h"
-
 namespace quorbel {
 namespace {
 
@@ -105,11 +103,6 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
       Append(slot.line, kDiskReadError);  // no answer in time
     }
   }
-}
-
-void ScanDrives(DriveSource& source, const DriveBoxes& boxes, DriveTable& table) {
-  InlineLetterWorkers workers(source);
-  ScanDrives(workers, boxes, table);
 }
 
 }  // namespace quorbel

@@ -40,7 +40,4 @@ LetterAnswer AnswerLetter(DriveSource& source, std::uint8_t index, const DriveBo
 void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& table,
                 std::int64_t deadline_ms = kAnswerDeadlineMs);
 
-// The same with every letter asked in turn, for sources that always answer.
-void ScanDrives(DriveSource& source, const DriveBoxes& boxes, DriveTable& table);
-
 }  // namespace quorbel

@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "settings/value_forms.h"
 
 namespace quorbel {

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "drives/report.h"
-#include "settings/errors.h"
+#include "messages/errors.h"
 
 namespace quorbel {
 namespace {
@@ -27,15 +27,6 @@ TForm1::TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int a
                ProfileOpener open_profile)
     : view_(view),
       workers_(workers),
-      files_(std::move(files)),
-      argument_count_(argument_count),
-      open_profile_(std::move(open_profile)) {}
-
-TForm1::TForm1(FormView& view, DriveSource& source, ProgramFiles files, int argument_count,
-               ProfileOpener open_profile)
-    : view_(view),
-      own_workers_(std::make_unique<InlineLetterWorkers>(source)),
-      workers_(*own_workers_),
       files_(std::move(files)),
       argument_count_(argument_count),
       open_profile_(std::move(open_profile)) {}

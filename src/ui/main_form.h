@@ -7,23 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "drives/drive_source.h"
-#include "drives/inline_letter_workers.h"
 #include "drives/letter_workers.h"
 #include "drives/scan.h"
+#include "quorbel_version.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
+#include "ui/form_design.h"
 #include "ui/form_view.h"
 
 namespace quorbel {
 
 inline constexpr char kApplicationTitle[] = "Quorbel";
-inline constexpr char kVersionCaption[] = "Quorbel Ver.1.1.2";
+inline constexpr char kVersionCaption[] = "Quorbel Ver." QUORBEL_VERSION_TEXT;
 // The pop-up menu's two credit lines under the version, the same in every
 // window.
 inline constexpr char kCreditLine1[] = "Drive space at a glance";
 inline constexpr char kCreditLine2[] = "By the Quorbel developers";
-inline constexpr std::int32_t kMinimumWidth = 450;
 inline constexpr int kCloseTimerMs = 10;
 
 using ProfileOpener = std::function<std::unique_ptr<Profile>(const std::string& path)>;
@@ -32,9 +31,6 @@ class TForm1 {
  public:
   // Every scan runs the letters' work in workers, with the deadline.
   TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
-         ProfileOpener open_profile = OpenProfile);
-  // For a source that always answers: its letters are asked on the spot.
-  TForm1(FormView& view, DriveSource& source, ProgramFiles files, int argument_count,
          ProfileOpener open_profile = OpenProfile);
 
   // Settings, first scan and report, and the unattended run's log.
@@ -55,7 +51,6 @@ class TForm1 {
   void WriteLog();
 
   FormView& view_;
-  std::unique_ptr<InlineLetterWorkers> own_workers_;  // only for a source that always answers
   LetterWorkers& workers_;
   ProgramFiles files_;
   int argument_count_;

@@ -5,6 +5,7 @@
 #include "drives/fake_drive_source.h"
 #include "drives/report.h"
 #include "drives/scan.h"
+#include "drives/scan_in_turn.h"
 
 namespace quorbel {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 using testing::FakeDrive;
 using testing::FakeDriveSource;
 using testing::MountedDrive;
+using testing::ScanInTurn;
 
 std::string Line(const DriveTable& table, char letter) {
   return table.slots[static_cast<std::size_t>(letter - 'A')].line.data();
@@ -38,7 +40,7 @@ TEST_P(MeasuringRule, MeasuresOrNamesTheKind) {
   const MeasuringCase& c = GetParam();
   FakeDriveSource source = OneDrive('E', c.type);
   DriveTable table;
-  ScanDrives(source, c.boxes, table);
+  ScanInTurn(source, c.boxes, table);
   EXPECT_EQ(Line(table, 'E'), std::string(" E:  ") + c.expected_tail);
   EXPECT_EQ(table.slots[4].type_code, c.type);
   const bool measured = std::string(c.expected_tail) == kFigures;
@@ -67,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScanDrives, EverySlotStartsWithItsLetter) {
   FakeDriveSource source;
   DriveTable table;
-  ScanDrives(source, kAll, table);
+  ScanInTurn(source, kAll, table);
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     EXPECT_EQ(Line(table, letter), std::string(" ") + letter + ":  No drive");
   }
@@ -78,7 +80,7 @@ TEST(ScanDrives, EmptyCdDriveWithItsBoxCheckedIsReadError) {
   FakeDriveSource source;
   source['D'].type = kDriveCdrom;  // present, no disc
   DriveTable table;
-  ScanDrives(source, {true, false, true, false, false}, table);
+  ScanInTurn(source, {true, false, true, false, false}, table);
   EXPECT_EQ(Line(table, 'D'), " D:  Disk Read Error");
   EXPECT_EQ(source.extended_total(), 0);
 }
@@ -86,9 +88,9 @@ TEST(ScanDrives, EmptyCdDriveWithItsBoxCheckedIsReadError) {
 TEST(ScanDrives, RescanOverwritesEverySlot) {
   FakeDriveSource source = OneDrive('D', kDriveCdrom);
   DriveTable table;
-  ScanDrives(source, kAll, table);
+  ScanInTurn(source, kAll, table);
   source['D'] = FakeDrive{};
-  ScanDrives(source, kAll, table);
+  ScanInTurn(source, kAll, table);
   EXPECT_EQ(Line(table, 'D'), " D:  No drive");
   EXPECT_EQ(table.slots[3].type_code, kDriveNoRootDir);
 }
@@ -96,7 +98,7 @@ TEST(ScanDrives, RescanOverwritesEverySlot) {
 TEST(ShowDrives, HeaderAloneWhenEveryBoxIsClear) {
   FakeDriveSource source = OneDrive('C', kDriveFixed);
   DriveTable table;
-  ScanDrives(source, kAll, table);
+  ScanInTurn(source, kAll, table);
   const auto lines = ShowDrives(table, kNone);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Drive   Total       Used             Free");
@@ -113,7 +115,7 @@ TEST(ShowDrives, ListsEachCategoryUnderItsBox) {
   source['H'] = MountedDrive(kDriveUnknown, 1000, 0);
   source['I'] = MountedDrive(9, 1000, 0);
   DriveTable table;
-  ScanDrives(source, kAll, table);
+  ScanInTurn(source, kAll, table);
 
   const struct {
     DriveBoxes boxes;
@@ -138,14 +140,14 @@ TEST(ShowDrives, CheckingABoxAfterTheScanShowsTheKindWordUntilTheNextScan) {
   FakeDriveSource source = OneDrive('D', kDriveCdrom);
   DriveTable table;
   const DriveBoxes before{true, false, false, false, false};
-  ScanDrives(source, before, table);
+  ScanInTurn(source, before, table);
   const DriveBoxes after{true, false, true, false, false};
   auto lines = ShowDrives(table, after);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1], " D:  CD-ROM");
   EXPECT_EQ(source.reach_total(), 0);  // filtering never measures
 
-  ScanDrives(source, after, table);
+  ScanInTurn(source, after, table);
   lines = ShowDrives(table, after);
   EXPECT_EQ(lines[1], std::string(" D:  ") + kFigures);
 }

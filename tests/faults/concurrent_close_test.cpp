@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "scratch_dir.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {

@@ -10,10 +10,12 @@
 #include <string>
 
 #include "drives/fake_drive_source.h"
+#include "drives/inline_letter_workers.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/scan.h"
-#include "scratch_dir.h"
+#include "drives/scan_in_turn.h"
 #include "settings/fake_profile.h"
+#include "support/scratch_dir.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
 
@@ -22,6 +24,7 @@ namespace {
 
 using testing::FakeDriveSource;
 using testing::FakeProfile;
+using testing::ScanInTurn;
 using testing::ScratchDir;
 
 // Passes everything through to the real source, except that asking the root
@@ -102,7 +105,8 @@ TEST_P(HangingDriveTest, NeverAskedWhileItsBoxIsClear) {
   HangingDrives source(drives, {param.type});
   QuietView view;
   const FakeProfile stored = StoredBoxes(param.boxes);
-  TForm1 form(view, source, {"QUORBEL.INI", "QUORBEL.LOG"}, 0,
+  InlineLetterWorkers workers(source);
+  TForm1 form(view, workers, {"QUORBEL.INI", "QUORBEL.LOG"}, 0,
               [&](const std::string&) { return std::make_unique<FakeProfile>(stored); });
 
   form.FormCreate();
@@ -161,14 +165,14 @@ TEST_F(LinuxRemoteMountTest, NetworkMountsAreNeverStattedWithTheRemoteBoxClear) 
   LinuxDriveSource linux_source(root_.path().string());
   HangingDrives source(linux_source, {kDriveRemote});
   DriveTable table;
-  ScanDrives(source, AllBut(&DriveBoxes::remote), table);
+  ScanInTurn(source, AllBut(&DriveBoxes::remote), table);
   EXPECT_EQ(source.hung_at, "");
   for (char letter : {'D', 'E', 'F'}) {
     EXPECT_STREQ(table.slots[static_cast<std::size_t>(letter - 'A')].line.data(),
                  (std::string(" ") + letter + ":  Remote(network)").c_str());
   }
   // With the box checked they are measured: the scan would reach them.
-  ScanDrives(source, kAllChecked, table);
+  ScanInTurn(source, kAllChecked, table);
   EXPECT_EQ(source.hung_at, "DEF");
 }
 

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "drives/fake_drive_source.h"
+#include "drives/inline_letter_workers.h"
 #include "drives/linux/linux_drive_source.h"
-#include "scratch_dir.h"
 #include "support/heap_in_use.h"
+#include "support/scratch_dir.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
 
@@ -49,7 +50,8 @@ TEST_P(LongRunningWindowTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
   ScratchDir dir;
   const std::unique_ptr<DriveSource> source = GetParam().make_source();
   QuietView view;
-  TForm1 form(view, *source, {dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")}, 0);
+  InlineLetterWorkers workers(*source);
+  TForm1 form(view, workers, {dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")}, 0);
   form.FormCreate();
   const std::array<const char*, 4> fonts = {"Terminal", "DejaVu Sans Mono", "Noto Sans Mono CJK JP",
                                             "A Font With A Long Name"};

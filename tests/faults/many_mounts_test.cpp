@@ -10,11 +10,13 @@
 
 #include "drives/linux/linux_drive_source.h"
 #include "drives/scan.h"
-#include "scratch_dir.h"
+#include "drives/scan_in_turn.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {
 
+using testing::ScanInTurn;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
@@ -94,7 +96,7 @@ TEST(ManyMountsTest, ScanOverTenThousandMountsCompletesWithEveryLetterOnItsLine)
   WriteBytes(root.File("proc/self/mountinfo"), ManyMounts().text);
   LinuxDriveSource source(root.path().string());
   DriveTable table;
-  ScanDrives(source, DriveBoxes{true, true, true, true, true}, table);
+  ScanInTurn(source, DriveBoxes{true, true, true, true, true}, table);
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
     const std::string line = table.slots[index].line.data();
     char prefix[8];

@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "drives/fake_drive_source.h"
-#include "scratch_dir.h"
-#include "settings/errors.h"
+#include "drives/inline_letter_workers.h"
+#include "messages/errors.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
+#include "support/scratch_dir.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
 
@@ -67,7 +68,8 @@ std::string WindowRun(const ProgramFiles& files) {
   testing::FakeDriveSource source;
   source['C'] = testing::MountedDrive(kDriveFixed, 3'000'000, 1'000'000);
   ErrorRecordingView view;
-  TForm1 form(view, source, files, 0);
+  InlineLetterWorkers workers(source);
+  TForm1 form(view, workers, files, 0);
   form.FormCreate();
   std::string story = "report lines: " + std::to_string(view.lines().size()) + "\n";
   story += "boxes are the defaults: " + std::string(view.GetBoxes() == DriveBoxes{} ? "yes" : "no");

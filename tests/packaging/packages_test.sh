@@ -1,38 +1,38 @@
 #!/usr/bin/env bash
-# Checks the two packages ./scripts/package made against this build:
+# Checks the two packages ./scripts/package made from this tree:
 #   the Debian package: lintian, its desktop entry and AppStream data, its
 #   dependencies, and the program run from its files unpacked into a
 #   temporary root (unattended without a display, the window under Xvfb);
-#   the Windows zip: its files, its program byte for byte the build's, its
-#   texts with CR LF line ends.
+#   the Windows zip: its files, a 32-bit Windows program, its texts with
+#   CR LF line ends.
 # Exits 77 (skipped) when the packages have not been made.
-#   packages_test.sh PACKAGES_DIR LINUX_PROGRAM WIN32_PROGRAM
-set -uo pipefail
+#   packages_test.sh PACKAGES_DIR SOURCE_DIR
+# shellcheck source=../support/shell_test.sh
+. "$(dirname "$0")/../support/shell_test.sh"
+# shellcheck source=../support/x_display.sh
+. "$(dirname "$0")/../support/x_display.sh"
 
-packages=${1:?usage: packages_test.sh PACKAGES_DIR LINUX_PROGRAM WIN32_PROGRAM}
-linux_program=${2:?}
-win32_program=${3:?}
+packages=${1:?usage: packages_test.sh PACKAGES_DIR SOURCE_DIR}
+source_dir=${2:?}
 
 deb=$(find "$packages" -maxdepth 1 -name 'quorbel_*_amd64.deb' 2>/dev/null | head -n 1)
 zip=$(find "$packages" -maxdepth 1 -name 'quorbel-*-win32.zip' 2>/dev/null | head -n 1)
 if [ -z "$deb" ] || [ -z "$zip" ]; then
-  echo "SKIP: no packages in $packages; make them with ./scripts/package"
-  exit 77
+  skip "no packages in $packages; make them with ./scripts/package"
+fi
+if [ "$(cat "$packages/SOURCE" 2>/dev/null)" != "$("$source_dir/scripts/source-stamp")" ]; then
+  fail "the packages in $packages were made from other sources than this tree;" \
+    "make them again with ./scripts/package"
+  exit 1
 fi
 for tool in lintian desktop-file-validate appstreamcli dpkg-deb unzip readelf; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 work=$(mktemp -d)
-xvfb_pid= app_pid=
+app_pid=
 cleanup() {
-  for pid in "$app_pid" "$xvfb_pid"; do
+  for pid in "$app_pid" "${x_display_pids[@]}"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   chmod -R u+w "$work" 2>/dev/null
@@ -42,17 +42,10 @@ trap cleanup EXIT
 # Others must reach the unpacked tree: the program runs as an ordinary user.
 chmod 755 "$work"
 
-build_id() { readelf -n "$1" 2>/dev/null | sed -n 's/.*Build ID: *//p'; }
-
 # --- The Debian package as a file -------------------------------------------
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb cannot unpack $deb"; exit 1; }
 program="$root/usr/bin/quorbel"
-if [ "$(build_id "$program")" != "$(build_id "$linux_program")" ]; then
-  echo "FAIL: $deb holds another build of the program than $linux_program;" \
-    "make it again with ./scripts/package"
-  exit 1
-fi
 
 # Errors and warnings only; every override must say why (see the file).
 lintian_out=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1)
@@ -124,8 +117,7 @@ else
 fi
 if "${as_user[@]}" touch "$root/usr/bin/probe" 2>/dev/null; then
   rm -f "$root/usr/bin/probe"
-  echo "SKIP: the unpacked program's directory stays writable here"
-  exit 77
+  skip "the unpacked program's directory stays writable here"
 fi
 
 run_program() {  # home xdg_config_home [args...]: no display
@@ -162,21 +154,10 @@ leftovers=$(find "$root/usr/bin" -mindepth 1 ! -name quorbel)
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v xprop >/dev/null; then
   echo "NOTE: Xvfb, xdotool or xprop missing: the window was not tried"
 else
-  Xvfb -displayfd 5 -noreset -screen 0 1024x768x24 -nolisten tcp 5>"$work/display" \
-    2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  display=
-  for _ in $(seq 100); do
-    number=$(head -n 1 "$work/display" 2>/dev/null)
-    if [ -n "$number" ] && DISPLAY=":$number" xdotool getmouselocation >/dev/null 2>&1; then
-      display=":$number"
-      break
-    fi
-    sleep 0.1
-  done
-  if [ -z "$display" ]; then
+  if ! x_display_server "$work" 1024x768; then
     fail "Xvfb would not start: $(cat "$work/xvfb.log")"
   else
+    display=$x_display
     home="$work/home-window"
     mkdir -p "$home/runtime"
     chmod 700 "$home/runtime"
@@ -212,8 +193,8 @@ else
   listed=$(cd "$work/zip" && find . -type f | sort | xargs)
   [ "$listed" = "./LICENSE.txt ./README.txt ./quorbel.exe" ] ||
     fail "the zip holds $listed, not LICENSE.txt README.txt quorbel.exe"
-  cmp -s "$work/zip/quorbel.exe" "$win32_program" ||
-    fail "the zip's quorbel.exe is not $win32_program byte for byte; make it again with ./scripts/package"
+  file -b "$work/zip/quorbel.exe" | grep -q 'PE32 executable (GUI) Intel 80386' ||
+    fail "the zip's quorbel.exe is no 32-bit Windows program: $(file -b "$work/zip/quorbel.exe")"
   for text in README.txt LICENSE.txt; do
     file="$work/zip/$text"
     [ -s "$file" ] || continue

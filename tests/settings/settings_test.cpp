@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "settings/fake_profile.h"
 
 namespace quorbel {

@@ -10,6 +10,7 @@
 
 #include "settings/profile.h"
 #include "settings/settings.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {
@@ -127,17 +128,7 @@ TEST(FormatValues, WritesPlainIntegersAndDigits) {
 // Both must read every form alike.
 class StoredFormsTest : public ::testing::Test {
  protected:
-  StoredFormsTest() {
-    dir_ = fs::temp_directory_path() /
-           ("quorbel-forms-" + std::to_string(std::random_device{}()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    ini_ = dir_ / "QUORBEL.INI";
-  }
-  ~StoredFormsTest() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  StoredFormsTest() : ini_(dir_.path() / "QUORBEL.INI") {}
   void Store(const std::string& bytes) {
     std::ofstream(ini_, std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -149,7 +140,7 @@ class StoredFormsTest : public ::testing::Test {
   }
   std::unique_ptr<Profile> Open() const { return OpenProfile(ini_.string()); }
 
-  fs::path dir_;
+  testing::ScratchDir dir_;
   fs::path ini_;
 };
 

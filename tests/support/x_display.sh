@@ -1,12 +1,17 @@
-# A private X display with a window manager, for tests that drive the real
-# program's window. Sourced; needs $work (a scratch directory) and appends
+# The one way a private X display is started, for tests that drive the real
+# program's window, the packages' check and the Wine tests. Sourced; appends
 # its servers' pids to x_display_pids for the caller's cleanup.
 #
 #   x_display_programs_missing   prints the first missing program, if any
-#   x_display_start              starts Xvfb and openbox, exports DISPLAY;
-#                                1 (with the logs printed) when either fails
+#   x_display_server DIR [SIZE]  starts Xvfb alone (SIZE as 1280x800, its log
+#                                and display number in DIR), sets x_display
+#                                to its name (":N"); 1 when it does not start
+#   x_display_start              x_display_server in $work and openbox on it,
+#                                exports DISPLAY; 1 (with the logs printed)
+#                                when either fails
 
 x_display_pids=()
+x_display=
 
 x_display_programs_missing() {
   local program
@@ -19,25 +24,34 @@ x_display_programs_missing() {
   return 1
 }
 
-x_display_start() {
-  local _ number ready=0
-  # Xvfb picks a display number nobody holds and tells it on a descriptor.
-  Xvfb -displayfd 5 -noreset -screen 0 1280x800x24 -nolisten tcp 5>"$work/display" \
-    2>"$work/xvfb.log" &
-  x_display_pids+=("$!")
-  for _ in $(seq 100); do
-    number=$(head -n 1 "$work/display" 2>/dev/null)
-    if [ -n "$number" ] && DISPLAY=":$number" xdotool getmouselocation >/dev/null 2>&1; then
-      export DISPLAY=":$number"
-      ready=1
-      break
+x_display_server() {
+  local dir=$1 size=${2:-1280x800} _ number server
+  # Xvfb picks a display number nobody holds and tells it on a descriptor
+  # once it takes connections. Nothing of the caller's stays open in it: a
+  # server left running for a whole ctest run must not hold its output.
+  Xvfb -displayfd 5 -noreset -screen 0 "${size}x24" -nolisten tcp 5>"$dir/xvfb.number" \
+    </dev/null >"$dir/xvfb.log" 2>&1 &
+  server=$!
+  x_display_pids+=("$server")
+  for _ in $(seq 200); do
+    number=$(head -n 1 "$dir/xvfb.number" 2>/dev/null)
+    if [ -n "$number" ]; then
+      x_display=":$number"
+      return 0
     fi
+    kill -0 "$server" 2>/dev/null || return 1
     sleep 0.1
   done
-  if [ "$ready" -eq 0 ]; then
+  return 1
+}
+
+x_display_start() {
+  local _
+  if ! x_display_server "$work"; then
     cat "$work/xvfb.log"
     return 1
   fi
+  export DISPLAY=$x_display
   unset WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"

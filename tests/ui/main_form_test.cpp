@@ -10,7 +10,9 @@
 
 #include "drives/fake_drive_source.h"
 #include "drives/fake_letter_workers.h"
+#include "drives/inline_letter_workers.h"
 #include "settings/fake_profile.h"
+#include "support/scratch_dir.h"
 #include "ui/headless_view.h"
 
 namespace quorbel {
@@ -67,19 +69,13 @@ class KeptProfile : public Profile {
 class MainFormTest : public ::testing::Test {
  protected:
   MainFormTest() {
-    dir_ = fs::temp_directory_path() /
-           ("quorbel-form-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    files_ = {(dir_ / "QUORBEL.INI").string(), (dir_ / "QUORBEL.LOG").string()};
+    files_ = {dir_.File("QUORBEL.INI"), dir_.File("QUORBEL.LOG")};
     source_['C'] = MountedDrive(kDriveFixed, 3000000, 1000000);
     source_['D'].type = kDriveCdrom;
   }
-  ~MainFormTest() override { fs::remove_all(dir_); }
 
   std::unique_ptr<TForm1> MakeForm(int arguments) {
-    return std::make_unique<TForm1>(view_, source_, files_, arguments,
+    return std::make_unique<TForm1>(view_, workers_, files_, arguments,
                                     [this](const std::string& path) {
                                       opened_paths_.push_back(path);
                                       last_profile_ = &opened_profiles_.emplace_back(profile_);
@@ -87,9 +83,10 @@ class MainFormTest : public ::testing::Test {
                                     });
   }
 
-  fs::path dir_;
+  testing::ScratchDir dir_;
   ProgramFiles files_;
   FakeDriveSource source_;
+  InlineLetterWorkers workers_{source_};     // the fake always answers
   FakeProfile profile_;                      // the stored file each opening starts from
   std::deque<FakeProfile> opened_profiles_;  // every opening's profile, kept past the form's use
   FakeProfile* last_profile_ = nullptr;
@@ -169,7 +166,7 @@ TEST_F(MainFormTest, SecondRunReplacesTheLog) {
 }
 
 TEST_F(MainFormTest, LogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
-  files_.log_path = (dir_ / "missing" / "QUORBEL.LOG").string();
+  files_.log_path = (dir_.path() / "missing" / "QUORBEL.LOG").string();
   auto form = MakeForm(1);
   form->FormCreate();
   ASSERT_EQ(view_.errors.size(), 1u);
@@ -181,7 +178,7 @@ TEST_F(MainFormTest, LogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
 }
 
 TEST_F(MainFormTest, HeadlessRunReportsFailuresInItsExitStatus) {
-  files_.log_path = (dir_ / "missing" / "QUORBEL.LOG").string();
+  files_.log_path = (dir_.path() / "missing" / "QUORBEL.LOG").string();
   auto form = MakeForm(1);
   EXPECT_EQ(RunHeadless(*form, view_), 1);
   EXPECT_EQ(last_profile_->written.size(), 11u);

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "drives/win32/legacy_bytes.h"
-#include "drives/win32/library_guard.h"
 #include "drives/win32/win32_drive_source.h"
+#include "platform/win32/library_guard.h"
 
 namespace quorbel {
 namespace {

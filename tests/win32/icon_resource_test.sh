@@ -2,11 +2,12 @@
 # The program carries its icon as icon group 1, the one its window class
 # and Explorer ask for, with every size the shell draws.
 #   icon_resource_test.sh PROGRAM.exe
-set -uo pipefail
+# shellcheck source=../support/shell_test.sh
+. "$(dirname "$0")/../support/shell_test.sh"
 program=${1:?usage: icon_resource_test.sh PROGRAM.exe}
 
 for tool in wrestool icotool; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool (icoutils) is not installed"; exit 77; }
+  command -v "$tool" >/dev/null || skip "$tool (icoutils) is not installed"
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

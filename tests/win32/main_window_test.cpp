@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "drives/fake_drive_source.h"
-#include "settings/win32/ansi_text.h"
-#include "temp_dir.h"
+#include "drives/inline_letter_workers.h"
+#include "platform/win32/ansi_text.h"
+#include "support/scratch_dir.h"
 #include "ui/main_form.h"
 #include "ui/win32/form_layout.h"
 #include "ui/win32/window_dpi.h"
@@ -22,7 +23,7 @@ namespace {
 
 using testing::FakeDriveSource;
 using testing::MountedDrive;
-using testing::TempDir;
+using testing::ScratchDir;
 
 using Stored = std::map<std::pair<std::string, std::string>, std::string>;
 
@@ -88,7 +89,7 @@ class MainWindowTest : public ::testing::Test {
   void Open(int arguments = 0) {
     const std::string directory = WideToUtf8(dir_.path().wstring()) + "\\";
     form_ = std::make_unique<TForm1>(
-        window_, source_, ProgramFiles{directory + "QUORBEL.INI", directory + "QUORBEL.LOG"},
+        window_, workers_, ProgramFiles{directory + "QUORBEL.INI", directory + "QUORBEL.LOG"},
         arguments, [this](const std::string& path) {
           ++opened_;
           return std::make_unique<MapProfile>(stored_, path);
@@ -113,8 +114,9 @@ class MainWindowTest : public ::testing::Test {
 
   std::wstring Report() const { return TextOf(window_.report_control()); }
 
-  TempDir dir_;
+  ScratchDir dir_;
   FakeDriveSource source_;
+  InlineLetterWorkers workers_{source_};  // the fake always answers
   Stored stored_;
   int opened_ = 0;
   MainWindow window_{GetModuleHandleW(nullptr)};
@@ -407,7 +409,7 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
     RECT client{};
     GetClientRect(window_.hwnd(), &client);
     const LONG bar = ScaledToDpi(41, step.dpi);
-    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdRefresh)), ScaledToDpi(kRefreshRect, step.dpi)))
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdRefresh)), ScaledRect(kRefreshRect, step.dpi)))
         << Describe(PlaceOf(Control(kIdRefresh)));
     EXPECT_TRUE(
         SameRect(PlaceOf(Control(kIdBar)), {0, client.bottom - bar, client.right, client.bottom}));
@@ -416,7 +418,7 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
                          {client.right - ScaledToDpi(70, step.dpi), 0, client.right, bar}));
     for (int slot = 0; slot < kBoxCount; ++slot) {
       HWND box = Box(static_cast<BoxSlot>(slot));
-      EXPECT_TRUE(SameRect(PlaceOf(box), ScaledToDpi(kBoxPlacements[slot].rect, step.dpi)))
+      EXPECT_TRUE(SameRect(PlaceOf(box), ScaledRect(kWin32Boxes[slot].rect, step.dpi)))
           << "box " << slot << " at " << Describe(PlaceOf(box));
       EXPECT_EQ(FormFontHeight(box), ScaledToDpi(-12, step.dpi));
     }

@@ -4,18 +4,17 @@
 # for no call newer Windows alone has, and declaring in its manifest that it
 # draws itself at each monitor's scale:
 #   program_size_test.sh OBJDUMP QUORBEL.EXE [MAX_BYTES]
-set -uo pipefail
+# shellcheck source=../support/shell_test.sh
+. "$(dirname "$0")/../support/shell_test.sh"
 
 objdump=$1 exe=$2 max_bytes=${3:-}
-failures=0
 
 size=$(stat -c %s "$exe")
 if [ -n "$max_bytes" ]; then
   if [ "$size" -le "$max_bytes" ]; then
     echo "ok: $size bytes, within $max_bytes"
   else
-    echo "FAILED: $size bytes, more than $max_bytes"
-    failures=$((failures + 1))
+    fail "$size bytes, more than $max_bytes"
   fi
 fi
 
@@ -29,8 +28,7 @@ for dll in $imports; do
       echo "ok: imports $dll"
       ;;
     *)
-      echo "FAILED: imports $dll, which Windows does not carry"
-      failures=$((failures + 1))
+      fail "imports $dll, which Windows does not carry"
       ;;
   esac
 done

@@ -8,17 +8,17 @@
 #include <sstream>
 #include <string>
 
+#include "platform/win32/ansi_text.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
-#include "settings/win32/ansi_text.h"
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using testing::ScratchDir;
 
 std::string Utf8Of(const fs::path& path) {
   return WideToUtf8(path.wstring());
@@ -64,7 +64,7 @@ TEST(AnsiTextTest, Utf8AndWideRoundTrip) {
 
 class Win32ProfileTest : public ::testing::Test {
  protected:
-  TempDir dir_;
+  ScratchDir dir_;
   fs::path ini_ = dir_.path() / "QUORBEL.INI";
 };
 
@@ -111,7 +111,7 @@ TEST_F(Win32ProfileTest, PathThatIsADirectoryRefusesTheWrite) {
 }
 
 TEST_F(Win32ProfileTest, PathWithAnsiCharactersIsKeptForMessages) {
-  TempDir odd(NonAsciiLeaf());
+  ScratchDir odd(NonAsciiLeaf());
   const fs::path ini = odd.path() / "QUORBEL.INI";
   auto profile = OpenProfile(Utf8Of(ini));
   EXPECT_EQ(profile->Path(), Utf8Of(ini));
@@ -195,7 +195,7 @@ TEST(ProgramFilesTest, BothFilesLieBesideTheProgram) {
 
 class ReplaceFileTest : public ::testing::Test {
  protected:
-  TempDir dir_;
+  ScratchDir dir_;
   fs::path target_ = dir_.path() / "QUORBEL.LOG";
 };
 
@@ -238,7 +238,7 @@ TEST_F(ReplaceFileTest, ReadOnlyFileIsLeftAsItIs) {
 }
 
 TEST_F(ReplaceFileTest, PathWithAnsiCharactersIsFound) {
-  TempDir odd(NonAsciiLeaf());
+  ScratchDir odd(NonAsciiLeaf());
   const fs::path target = odd.path() / "QUORBEL.LOG";
   EXPECT_EQ(ReplaceFileContents(Utf8Of(target), "ok\r\n"), ReplaceResult::kOk);
   EXPECT_EQ(Contents(target), "ok\r\n");

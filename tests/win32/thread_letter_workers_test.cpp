@@ -13,7 +13,8 @@
 
 #include "drives/fake_drive_source.h"
 #include "drives/scan.h"
-#include "settings/win32/file_handle.h"
+#include "drives/scan_in_turn.h"
+#include "platform/win32/file_handle.h"
 
 namespace quorbel {
 namespace {
@@ -167,7 +168,7 @@ class ThreadLetterWorkersTest : public ::testing::Test {
 TEST_F(ThreadLetterWorkersTest, DrivesThatAnswerGiveTheSameLinesAsAskingInTurn) {
   Scan();
   DriveTable in_turn;
-  ScanDrives(fake_, kAllChecked, in_turn);
+  testing::ScanInTurn(fake_, kAllChecked, in_turn);
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
     EXPECT_EQ(table_.slots[index].type_code, in_turn.slots[index].type_code);
     EXPECT_STREQ(table_.slots[index].line.data(), in_turn.slots[index].line.data());

@@ -144,7 +144,7 @@ TEST(FormLayoutTest, BoxesSitInOneRowLeftToRightInsideTheFrame) {
     EXPECT_GT(kBoxPlacements[slot].rect.left, kBoxPlacements[slot - 1].rect.left);
     EXPECT_EQ(kBoxPlacements[slot].rect.top, 16);
   }
-  EXPECT_LE(kBoxPlacements[kBoxUnknown].rect.right, kGroupWidth);
+  EXPECT_LE(kBoxPlacements[kBoxUnknown].rect.right, kGroupBoxWidth);
 }
 
 std::wstring ItemText(HMENU menu, UINT position) {

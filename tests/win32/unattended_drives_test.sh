@@ -79,7 +79,9 @@ ln -s "$work/mnt/no-diskette" "$WINEPREFIX/dosdevices/j:"
   printf '[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\r\n"Graphics"="null"\r\n'
 } >"$WINEPREFIX/drive_c/drives.reg"
 cd "$WINEPREFIX/drive_c" || exit 1
-run_captured "$loader" regedit /S 'C:\drives.reg' || exit 1
+# Into the 64-bit view, which the drive manager reads: a 32-bit regedit on
+# a 64-bit prefix would write them under Wow6432Node, where nothing looks.
+run_captured "$loader" reg import 'C:\drives.reg' /reg:64 || exit 1
 # The drive manager reads the types when it starts: start afresh, and keep
 # it running for every case below.
 "$(wineserver_of)" -k

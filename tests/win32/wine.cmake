@@ -56,6 +56,13 @@ function(quorbel_add_wine_test name)
     LABELS wine
     ${arg_PROPERTIES})
   set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED ${QUORBEL_WINE_FIXTURES})
+  # Its time limit, for time_limits/ to scale in the emulated machine.
+  list(FIND arg_PROPERTIES TIMEOUT at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 1")
+    list(GET arg_PROPERTIES ${at} seconds)
+    set_property(GLOBAL APPEND PROPERTY QUORBEL_WINE_TIME_LIMITS "${name}=${seconds}")
+  endif()
 endfunction()
 
 # A test that runs in the run's Wine prefix (made by wine_prefix_setup).

@@ -47,14 +47,6 @@ int WindowModule::Run(char* program_name, int argument_count, const ProgramFiles
   return status;
 }
 
-std::string ProgramDirectory() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0 || path[0] != '/') return "";
-  const std::string exe(path, static_cast<std::size_t>(length));
-  return exe.substr(0, exe.rfind('/') + 1);
-}
-
 std::vector<std::string> WindowModulePaths(const std::string& program_directory) {
   if (program_directory.empty() || program_directory.front() != '/') return {};
   return {program_directory + kWindowModuleFileName,

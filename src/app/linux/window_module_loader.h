@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/linux/window_entry.h"
 #include "settings/program_files.h"
-#include "ui/qt/window_entry.h"
 
 namespace quorbel {
 
@@ -43,10 +43,6 @@ struct WindowModuleLoad {
   WindowModule module;  // empty when it could not be opened
   std::string problem;  // then: what is missing and which Debian package has it
 };
-
-// The directory of the program's own file, with a trailing slash; empty
-// when /proc cannot tell.
-std::string ProgramDirectory();
 
 // Where the module is looked for, in order.
 std::vector<std::string> WindowModulePaths(const std::string& program_directory);

@@ -23,16 +23,6 @@ bool IsOn(int fd, decltype(statfs::f_type) magic) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) reset(std::exchange(other.fd_, -1));
-  return *this;
-}
-
-void UniqueFd::reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
 // From the start to the end; /proc files report no size, so in chunks.
 bool MountTableFile::ReadFrom(int fd, std::string& into) const {
   if (::lseek(fd, 0, SEEK_SET) != 0) return false;

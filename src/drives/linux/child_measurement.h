@@ -45,7 +45,6 @@ class ChildMeasurement {
   // a child reaped behind our back (SIGCHLD inherited as ignored).
   ~ChildMeasurement();
 
-  pid_t pid() const { return pid_; }
   // The pipe's read end, for poll(): readable once the child has answered or
   // ended.
   int answer_fd() const { return pipe_.get(); }

@@ -12,6 +12,8 @@
 // mount stacked on the same mount point, or belongs to a filesystem that
 // already has a letter (same major:minor: bind mounts, the same device
 // mounted twice, further btrfs subvolumes of one filesystem).
+#include "drives/linux/drive_letters.h"
+
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include "drives/linux/filesystem_kinds.h"
-#include "drives/linux/linux_drive_source.h"
 #include "drives/linux/mountinfo.h"
 #include "drives/linux/sysfs_block.h"
 

@@ -11,28 +11,10 @@
 
 #include "drives/drive_source.h"
 #include "drives/linux/change_watch.h"
+#include "drives/linux/drive_letters.h"
 #include "drives/linux/sysfs_block.h"
 
 namespace quorbel {
-
-struct LinuxDrive {
-  DriveTypeCode type = kDriveNoRootDir;
-  std::string mount_point;  // empty when the device is present but not mounted
-  // Can asking this mount block for long (MountMayHang)?
-  bool may_hang = false;
-};
-
-using LinuxDriveLetters = std::array<LinuxDrive, DriveCount>;
-
-// Letters for one mount table (the text of /proc/self/mountinfo), with the
-// block devices' facts read from the sysfs tree at sys_root ("/sys" on a
-// real machine). Reads nothing of any mounted filesystem.
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root);
-// The same with facts remembered from earlier pictures and the block devices
-// already listed (sorted, as SysBlock::DiskNames gives them).
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
-                                     linux_drives::RememberedSysBlock& sys,
-                                     const std::vector<std::string>& disk_names);
 
 class LinuxDriveSource : public DriveSource {
  public:

@@ -31,7 +31,7 @@ class ThreadLetterWorkers : public LetterWorkers {
   std::int64_t NowMs() override;
   bool StillRunning(std::uint8_t index) override;
   void Start(std::uint8_t index, const DriveBoxes& boxes) override;
-  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t timeout_ms) override;
+  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t deadline_ms) override;
   void EndScan() override;
   // The type the letter's stuck work found before it got stuck; when the
   // type query itself is what hangs, 0: the type cannot be determined.

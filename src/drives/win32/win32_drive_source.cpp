@@ -5,7 +5,7 @@
 #include <array>
 
 #include "drives/win32/legacy_bytes.h"
-#include "drives/win32/library_guard.h"
+#include "platform/win32/library_guard.h"
 
 namespace quorbel {
 namespace {

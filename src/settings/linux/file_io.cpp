@@ -7,15 +7,10 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/linux/unique_fd.h"
 #include "settings/program_files.h"
 
 namespace quorbel {
-bool FileDescriptor::Close() {
-  const bool ok = fd_ < 0 || ::close(fd_) == 0;
-  fd_ = -1;
-  return ok;
-}
-
 ReadStatus ReadWholeFile(const std::string& path, std::string& contents) {
   contents.clear();
   // Looking first keeps us from ever opening a FIFO or a device: opening
@@ -26,7 +21,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& contents) {
   }
   if (!S_ISREG(status.st_mode)) return ReadStatus::kFailed;
   // Something else may have taken the file's place since: never wait on it.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
   if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ReadStatus::kFailed;
   char buffer[65536];
@@ -83,7 +78,7 @@ std::string FinalTarget(std::string path) {
 }
 
 // A FIFO or a device cannot be replaced by a file: the bytes go into it.
-ReplaceResult WriteInPlace(FileDescriptor& file, std::string_view bytes) {
+ReplaceResult WriteInPlace(UniqueFd& file, std::string_view bytes) {
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return ReplaceResult::kWriteFailed;
@@ -111,7 +106,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
     // others may write, where the permission bits alone say nothing.
     // Opening without truncating changes nothing; not blocking keeps a FIFO
     // without reader from stalling the run.
-    FileDescriptor probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (probe.get() < 0) return ReplaceResult::kCannotCreate;
     if (!S_ISREG(existing.st_mode)) return WriteInPlace(probe, bytes);
   }
@@ -120,8 +115,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
   // the program closing at once each rename a whole file of their own.
   const std::string temporary = target + "." + std::to_string(::getpid()) + ".tmp";
   ::unlink(temporary.c_str());  // a leftover of an earlier process with our number
-  FileDescriptor file(
-      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) return ReplaceResult::kCannotCreate;
   if (exists) ::fchmod(file.get(), existing.st_mode & 07777);
   if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) {

@@ -5,22 +5,6 @@
 
 namespace quorbel {
 
-// Owns one open file descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() { Close(); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // False when closing reported an error (a late write failure on some
-  // filesystems).
-  bool Close();
-
- private:
-  int fd_;
-};
-
 enum class ReadStatus { kOk, kMissing, kFailed };
 
 // More than any settings file needs; past it a file is taken as unreadable.

@@ -7,19 +7,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/linux/program_path.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
 
 namespace quorbel {
 namespace {
-
-std::string ProgramDirectory() {
-  char path[4096];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "./";
-  const std::string exe(path, static_cast<std::size_t>(length));
-  return exe.substr(0, exe.rfind('/') + 1);
-}
 
 // Permission bits say nothing for root on a read-only mount: try it.
 bool CanCreateFilesIn(const std::string& directory) {
@@ -50,6 +43,7 @@ std::string ConfigDirectory() {
 
 ProgramFiles LocateProgramFiles() {
   std::string directory = ProgramDirectory();
+  if (directory.empty()) directory = "./";
   if (!CanCreateFilesIn(directory)) {
     if (std::string config = ConfigDirectory(); !config.empty()) directory = config;
   }

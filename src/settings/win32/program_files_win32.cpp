@@ -8,10 +8,10 @@
 #include <array>
 #include <vector>
 
+#include "platform/win32/ansi_text.h"
+#include "platform/win32/file_handle.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
-#include "settings/win32/ansi_text.h"
-#include "settings/win32/file_handle.h"
 #include "settings/win32/refused_writes.h"
 
 namespace quorbel {

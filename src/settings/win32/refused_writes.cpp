@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "settings/win32/ansi_text.h"
-#include "settings/win32/file_handle.h"
+#include "platform/win32/ansi_text.h"
+#include "platform/win32/file_handle.h"
 
 namespace quorbel {
 

@@ -5,8 +5,8 @@
 
 #include <array>
 
+#include "platform/win32/ansi_text.h"
 #include "settings/profile.h"
-#include "settings/win32/ansi_text.h"
 #include "settings/win32/refused_writes.h"
 
 namespace quorbel {

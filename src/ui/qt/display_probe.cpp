@@ -45,12 +45,12 @@ std::vector<std::string> PlatformPluginDirectories() {
 
 namespace {
 
-linux_drives::UniqueFd ConnectUnixSocket(const std::string& path) {
+UniqueFd ConnectUnixSocket(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.empty() || path.size() >= sizeof address.sun_path) return {};
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  linux_drives::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket) return {};
   if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return {};
@@ -101,7 +101,7 @@ PlatformState SystemPlatformProbe::Probe(std::string_view platform,
     return PlatformState::kUsable;
   }
   if (platform.starts_with("wayland")) {
-    linux_drives::UniqueFd socket = ConnectUnixSocket(WaylandSocketPath(environment));
+    UniqueFd socket = ConnectUnixSocket(WaylandSocketPath(environment));
     if (!socket) return PlatformState::kNoDisplay;
     if (!HavePlugin(platform)) return PlatformState::kSupportMissing;
     wayland_socket_ = std::move(socket);

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "drives/linux/change_watch.h"
+#include "platform/linux/unique_fd.h"
 #include "ui/qt/platform_choice.h"
 
 struct xcb_connection_t;
@@ -47,7 +47,7 @@ class SystemPlatformProbe : public PlatformProbe {
 
   std::vector<std::string> plugin_directories_;
   std::unique_ptr<xcb_connection_t, XDisconnect> x_connection_;
-  linux_drives::UniqueFd wayland_socket_;
+  UniqueFd wayland_socket_;
 };
 
 }  // namespace quorbel::qt

@@ -10,29 +10,21 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "ui/form_design.h"
 #include "ui/qt/form_style.h"
 
 namespace quorbel::qt {
 namespace {
 
-struct BoxPlace {
-  const char* name;
-  const char* caption;
-  int left, top, width, height;
-};
+constexpr std::array<BoxDesign, kBoxCount> kQtBoxes = BoxesFor(FormToolkit::kQt);
 
-constexpr BoxPlace kBoxPlaces[] = {
-    {"CBVHD", "HardDisk", 8, 16, 73, 17},  {"CBVRV", "Removable", 80, 16, 81, 17},
-    {"CBVCD", "CD-ROM", 160, 16, 73, 17},  {"CBVRT", "Remote", 232, 16, 65, 17},
-    {"CBVUN", "Unknown", 296, 16, 65, 17},
-};
-
-QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, const BoxPlace& place) {
-  auto* box = new QCheckBox(QString::fromLatin1(place.caption), &parent);
-  box->setObjectName(QString::fromLatin1(place.name));
+QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, BoxSlot slot) {
+  const BoxDesign& design = kQtBoxes[slot];
+  auto* box = new QCheckBox(QString::fromLatin1(design.caption), &parent);
+  box->setObjectName(QString::fromLatin1(design.name));
   box->setStyle(&style);
   box->setFont(CheckBoxQFont());
-  box->setGeometry(place.left, place.top, place.width, place.height);
+  box->setGeometry(design.rect.left, design.rect.top, design.rect.width, design.rect.height);
   return box;
 }
 
@@ -72,23 +64,24 @@ FormControls BuildFormControls(QWidget& window) {
 
   c.GroupBox1 = new QGroupBox(c.Panel2);
   c.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-  c.GroupBox1->setFixedWidth(kBoxFrameWidth);
+  c.GroupBox1->setFixedWidth(kGroupBoxWidth);
   auto* box_style = new CheckBoxStyle;
   // Owned by the window, after the boxes that use it: they go first.
   box_style->setParent(&window);
-  c.CBVHD = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[0]);
-  c.CBVRV = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[1]);
-  c.CBVCD = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[2]);
-  c.CBVRT = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[3]);
-  c.CBVUN = MakeBox(*c.GroupBox1, *box_style, kBoxPlaces[4]);
+  c.CBVHD = MakeBox(*c.GroupBox1, *box_style, kBoxHardDisk);
+  c.CBVRV = MakeBox(*c.GroupBox1, *box_style, kBoxRemovable);
+  c.CBVCD = MakeBox(*c.GroupBox1, *box_style, kBoxCdrom);
+  c.CBVRT = MakeBox(*c.GroupBox1, *box_style, kBoxRemote);
+  c.CBVUN = MakeBox(*c.GroupBox1, *box_style, kBoxUnknown);
   c.CBVHD->setChecked(true);
 
   c.Panel1 = new QWidget(c.Panel2);
   c.Panel1->setObjectName(QStringLiteral("Panel1"));
   c.Panel1->setFixedWidth(kButtonPanelWidth);
-  c.Button1 = new QPushButton(QStringLiteral("REFRESH"), c.Panel1);
-  c.Button1->setObjectName(QStringLiteral("Button1"));
-  c.Button1->setGeometry(2, 10, 65, 25);
+  c.Button1 = new QPushButton(QString::fromLatin1(kRefreshCaption), c.Panel1);
+  c.Button1->setObjectName(QString::fromLatin1(kRefreshName));
+  c.Button1->setGeometry(kRefreshRect.left, kRefreshRect.top, kRefreshRect.width,
+                         kRefreshRect.height);
   c.Button1->setAutoDefault(false);
 
   auto* bar = new QHBoxLayout(c.Panel2);
@@ -108,11 +101,12 @@ FormControls BuildFormControls(QWidget& window) {
 
   // The bar first, REFRESH before the boxes; the boxes in their own order,
   // which is not the order they are drawn in.
-  QWidget::setTabOrder(c.Button1, c.CBVHD);
-  QWidget::setTabOrder(c.CBVHD, c.CBVUN);
-  QWidget::setTabOrder(c.CBVUN, c.CBVRV);
-  QWidget::setTabOrder(c.CBVRV, c.CBVRT);
-  QWidget::setTabOrder(c.CBVRT, c.CBVCD);
+  const std::array<QCheckBox*, kBoxCount> boxes = c.boxes();
+  QWidget* previous = c.Button1;
+  for (const BoxSlot slot : kBoxTabOrder) {
+    QWidget::setTabOrder(previous, boxes[slot]);
+    previous = boxes[slot];
+  }
   return c;
 }
 

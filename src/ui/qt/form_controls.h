@@ -1,6 +1,7 @@
 // The main window's controls and where they sit: the report view above, the
 // bar along the bottom with the category boxes on the left and REFRESH on
-// the right. Positions and sizes are device-independent pixels.
+// the right, as the form's design (ui/form_design.h) places them. Positions
+// and sizes are device-independent pixels.
 #pragma once
 
 #include <array>
@@ -12,10 +13,6 @@ class QPushButton;
 class QWidget;
 
 namespace quorbel::qt {
-
-inline constexpr int kBarHeight = 41;
-inline constexpr int kBoxFrameWidth = 369;
-inline constexpr int kButtonPanelWidth = 70;
 
 struct FormControls {
   QPlainTextEdit* Memo1 = nullptr;

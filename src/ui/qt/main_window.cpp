@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "ui/qt/bar_popup_menu.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/form_style.h"
@@ -22,26 +22,11 @@
 #include "ui/reachable_bounds.h"
 
 namespace quorbel::qt {
-namespace {
-
-// The size the window was designed at; the settings replace it before the
-// first show unless reading them fails.
-constexpr int kDesignClientWidth = 445;
-constexpr int kDesignClientHeight = 344;
-
-}  // namespace
 
 MainWindow::MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
                        ProfileOpener open_profile) {
   BuildControls();
   form_ = std::make_unique<TForm1>(*this, workers, std::move(files), argument_count,
-                                   std::move(open_profile));
-}
-
-MainWindow::MainWindow(DriveSource& source, ProgramFiles files, int argument_count,
-                       ProfileOpener open_profile) {
-  BuildControls();
-  form_ = std::make_unique<TForm1>(*this, source, std::move(files), argument_count,
                                    std::move(open_profile));
 }
 

@@ -25,9 +25,6 @@ class MainWindow : public QWidget, public FormView {
   // Every scan runs the letters' work in workers, with the deadline.
   MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
              ProfileOpener open_profile = OpenProfile);
-  // For a source that always answers: its letters are asked on the spot.
-  MainWindow(DriveSource& source, ProgramFiles files, int argument_count,
-             ProfileOpener open_profile = OpenProfile);
   ~MainWindow() override;
 
   // The creation sequence, then the first show: minimized for the

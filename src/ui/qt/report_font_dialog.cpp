@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ui/form_design.h"
 #include "ui/qt/outer_bounds.h"
 
 namespace quorbel::qt {
@@ -104,8 +105,9 @@ void PlaceOnScreen(QFontDialog& dialog, const QWidget& owner) {
 }  // namespace
 
 QPoint FontDialogPosition(const QRect& screen, const QSize& outer) {
-  return {screen.x() + (screen.width() - outer.width()) / 2,
-          screen.y() + (screen.height() - outer.height()) / 3};
+  const DesignPoint at = FontDialogPlace({screen.x(), screen.y(), screen.width(), screen.height()},
+                                         outer.width(), outer.height());
+  return {at.x, at.y};
 }
 
 void RunReportFontDialog(QWidget& owner, const QFont& start, const FontSetter& set_font) {

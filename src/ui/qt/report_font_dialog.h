@@ -17,8 +17,9 @@ using FontSetter = std::function<void(const QFont&)>;
 // Cancel closes and takes nothing back from an earlier Apply.
 void RunReportFontDialog(QWidget& owner, const QFont& start, const FontSetter& set_font);
 
-// Where the dialog opens: centred across the screen, its top at a third of
-// the height the dialog leaves free. outer is its size with the frame.
+// Where the dialog opens, by the form's rule (FontDialogPlace): centred
+// across the screen, its top at a third of the height the dialog leaves
+// free. outer is its size with the frame.
 QPoint FontDialogPosition(const QRect& screen, const QSize& outer);
 
 }  // namespace quorbel::qt

@@ -1,6 +1,6 @@
 #include "ui/win32/error_box.h"
 
-#include "settings/win32/ansi_text.h"
+#include "platform/win32/ansi_text.h"
 
 namespace quorbel {
 

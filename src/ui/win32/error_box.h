@@ -8,7 +8,7 @@
 #include <exception>
 #include <string>
 
-#include "settings/errors.h"
+#include "messages/errors.h"
 
 namespace quorbel {
 

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include "ui/form_design.h"
 #include "ui/win32/error_box.h"
 
 namespace quorbel {
@@ -53,7 +54,8 @@ UINT_PTR CALLBACK FontDialogHook(HWND dialog, UINT message, WPARAM wparam, LPARA
 }  // namespace
 
 POINT FontDialogPosition(SIZE dialog, SIZE screen) {
-  return {(screen.cx - dialog.cx) / 2, (screen.cy - dialog.cy) / 3};
+  const DesignPoint at = FontDialogPlace({0, 0, screen.cx, screen.cy}, dialog.cx, dialog.cy);
+  return {at.x, at.y};
 }
 
 bool RunFontDialog(HWND owner, LOGFONTA& font, const ApplyFont& apply) {

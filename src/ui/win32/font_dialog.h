@@ -15,8 +15,8 @@ using ApplyFont = std::function<void(const LOGFONTA&)>;
 // shown in the error box and the dialog stays open.
 bool RunFontDialog(HWND owner, LOGFONTA& font, const ApplyFont& apply);
 
-// Centred horizontally, the top at one third of the height the dialog
-// leaves free on the screen.
+// The form's rule (FontDialogPlace): centred horizontally, the top at one
+// third of the height the dialog leaves free on the screen.
 POINT FontDialogPosition(SIZE dialog, SIZE screen);
 
 }  // namespace quorbel

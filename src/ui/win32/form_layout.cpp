@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "ui/win32/window_dpi.h"
-
 namespace quorbel {
 
 // The bar keeps its height at the bottom however low the window gets; the
@@ -15,8 +13,8 @@ FormLayout LayOutForm(int client_width, int client_height, int dpi) {
   FormLayout layout{};
   layout.report = {0, 0, width, std::max(bar_top, 0)};
   layout.bar = {0, bar_top, width, bar_top + bar_height};
-  layout.panel = {width - ScaledToDpi(kPanelWidth, dpi), 0, width, bar_height};
-  layout.group = {0, 0, ScaledToDpi(kGroupWidth, dpi), bar_height};
+  layout.panel = {width - ScaledToDpi(kButtonPanelWidth, dpi), 0, width, bar_height};
+  layout.group = {0, 0, ScaledToDpi(kGroupBoxWidth, dpi), bar_height};
   return layout;
 }
 

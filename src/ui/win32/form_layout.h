@@ -1,40 +1,55 @@
 // Where every control of the main window goes, in client pixels, for a given
-// client size and the window's DPI. The lengths below are the design's, at
-// 96 dots per inch; the window scales them to its own DPI.
+// client size and the window's DPI: the form's design (ui/form_design.h), at
+// 96 dots per inch, in Win32's terms. The window scales it to its own DPI.
 #pragma once
 
 #include <windows.h>
 
 #include <array>
+#include <cstddef>
+
+#include "ui/form_design.h"
+#include "ui/form_scale.h"
 
 namespace quorbel {
 
-inline constexpr int kBarHeight = 41;
-inline constexpr int kPanelWidth = 70;
-inline constexpr int kGroupWidth = 369;
-inline constexpr RECT kRefreshRect{2, 10, 2 + 65, 10 + 25};  // in the right panel
+constexpr RECT ToRect(const DesignRect& rect) {
+  return {rect.left, rect.top, rect.right(), rect.bottom()};
+}
 
-// The five boxes left to right, positions inside the group frame. Unknown is
-// 69 wide rather than 65: in any face wider than MS P Gothic's bitmaps its
-// caption was cut to "Unknow", and the frame has the room.
-enum BoxSlot { kBoxHardDisk, kBoxRemovable, kBoxCdrom, kBoxRemote, kBoxUnknown, kBoxCount };
+// A design caption for the wide calls; captions are plain ASCII.
+struct WideCaption {
+  wchar_t text[16]{};
+};
 
+constexpr WideCaption Widen(const char* ascii) {
+  WideCaption wide;
+  for (std::size_t i = 0; ascii[i] != '\0' && i + 1 < std::size(wide.text); ++i) {
+    wide.text[i] = static_cast<wchar_t>(ascii[i]);
+  }
+  return wide;
+}
+
+inline constexpr std::array<BoxDesign, kBoxCount> kWin32Boxes = BoxesFor(FormToolkit::kWin32);
+inline constexpr std::array<WideCaption, kBoxCount> kBoxCaptions{
+    Widen(kWin32Boxes[0].caption), Widen(kWin32Boxes[1].caption), Widen(kWin32Boxes[2].caption),
+    Widen(kWin32Boxes[3].caption), Widen(kWin32Boxes[4].caption)};
+
+// The five boxes left to right, positions inside the group frame.
 struct BoxPlacement {
   const wchar_t* caption;
   RECT rect;  // left, top, right, bottom
 };
 
-inline constexpr std::array<BoxPlacement, kBoxCount> kBoxPlacements{{
-    {L"HardDisk", {8, 16, 8 + 73, 16 + 17}},
-    {L"Removable", {80, 16, 80 + 81, 16 + 17}},
-    {L"CD-ROM", {160, 16, 160 + 73, 16 + 17}},
-    {L"Remote", {232, 16, 232 + 65, 16 + 17}},
-    {L"Unknown", {296, 16, 296 + 69, 16 + 17}},
-}};
+constexpr std::array<BoxPlacement, kBoxCount> PlaceBoxes() {
+  std::array<BoxPlacement, kBoxCount> placements{};
+  for (std::size_t slot = 0; slot < placements.size(); ++slot) {
+    placements[slot] = {kBoxCaptions[slot].text, ToRect(kWin32Boxes[slot].rect)};
+  }
+  return placements;
+}
 
-// Keyboard order of the boxes, which is not their left-to-right order.
-inline constexpr std::array<BoxSlot, kBoxCount> kBoxTabOrder{kBoxHardDisk, kBoxUnknown,
-                                                             kBoxRemovable, kBoxRemote, kBoxCdrom};
+inline constexpr std::array<BoxPlacement, kBoxCount> kBoxPlacements = PlaceBoxes();
 
 struct FormLayout {
   RECT report;  // in the main window's client area
@@ -43,6 +58,6 @@ struct FormLayout {
   RECT group;   // in the bar
 };
 
-FormLayout LayOutForm(int client_width, int client_height, int dpi = 96);
+FormLayout LayOutForm(int client_width, int client_height, int dpi = kDesignDpi);
 
 }  // namespace quorbel

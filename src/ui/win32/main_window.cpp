@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "settings/win32/ansi_text.h"
+#include "platform/win32/ansi_text.h"
 #include "ui/reachable_bounds.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/font_units.h"
@@ -114,7 +114,8 @@ void MainWindow::CreateControls() {
   bar_ = CreateChild(kWindowClassName, L"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, main_, kIdBar);
   panel_ = CreateChild(kWindowClassName, L"", WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                        WS_EX_CONTROLPARENT, bar_, kIdPanel);
-  refresh_ = CreateChild(L"BUTTON", L"REFRESH", WS_TABSTOP | BS_PUSHBUTTON, 0, panel_, kIdRefresh);
+  refresh_ = CreateChild(L"BUTTON", Widen(kRefreshCaption).text, WS_TABSTOP | BS_PUSHBUTTON, 0,
+                         panel_, kIdRefresh);
   for (const BoxSlot slot : kBoxTabOrder) {
     boxes_[slot] =
         CreateChild(L"BUTTON", kBoxPlacements[slot].caption,
@@ -144,9 +145,9 @@ void MainWindow::ApplyDpi(int dpi) {
   report_font.lfWidth = 0;
   SetReportLogFont(report_font);
 
-  MoveTo(refresh_, ScaledToDpi(kRefreshRect, dpi));
+  MoveTo(refresh_, ScaledRect(kRefreshRect, dpi));
   for (int slot = 0; slot < kBoxCount; ++slot) {
-    MoveTo(boxes_[slot], ScaledToDpi(kBoxPlacements[slot].rect, dpi));
+    MoveTo(boxes_[slot], ScaledRect(kWin32Boxes[slot].rect, dpi));
   }
   LayOut();
 }

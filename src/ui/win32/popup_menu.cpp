@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "settings/win32/ansi_text.h"
+#include "platform/win32/ansi_text.h"
 #include "ui/main_form.h"
 
 namespace quorbel {

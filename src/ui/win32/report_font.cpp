@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "settings/win32/ansi_text.h"
+#include "platform/win32/ansi_text.h"
 #include "ui/win32/font_units.h"
 #include "ui/win32/gdi_owners.h"
 

@@ -1,6 +1,5 @@
 #include "ui/win32/window_dpi.h"
 
-#include "ui/win32/font_units.h"
 
 namespace quorbel {
 namespace {
@@ -21,31 +20,6 @@ Function Lookup(HMODULE module, const char* name) {
 }
 
 }  // namespace
-
-std::int32_t ScaledToDpi(std::int32_t design, int dpi) {
-  return RoundedQuotient(std::int64_t{design} * dpi, kDesignDpi);
-}
-
-std::int32_t DesignFromDpi(std::int32_t pixels, int dpi) {
-  return RoundedQuotient(std::int64_t{pixels} * kDesignDpi, dpi > 0 ? dpi : kDesignDpi);
-}
-
-RECT ScaledToDpi(const RECT& design, int dpi) {
-  return {ScaledToDpi(design.left, dpi), ScaledToDpi(design.top, dpi),
-          ScaledToDpi(design.right, dpi), ScaledToDpi(design.bottom, dpi)};
-}
-
-// Sizes are scaled as sizes, so that a stored width always comes back as
-// the same width whatever the position.
-WindowBounds ScaledToDpi(const WindowBounds& design, int dpi) {
-  return {ScaledToDpi(design.left, dpi), ScaledToDpi(design.top, dpi),
-          ScaledToDpi(design.width, dpi), ScaledToDpi(design.height, dpi)};
-}
-
-WindowBounds DesignFromDpi(const WindowBounds& pixels, int dpi) {
-  return {DesignFromDpi(pixels.left, dpi), DesignFromDpi(pixels.top, dpi),
-          DesignFromDpi(pixels.width, dpi), DesignFromDpi(pixels.height, dpi)};
-}
 
 WindowDpi::WindowDpi() {
   const HMODULE user32 = GetModuleHandleW(L"user32.dll");

@@ -1,5 +1,5 @@
-// The dots per inch a window is drawn at, and the form's lengths at it. The
-// form is designed at 96 dots per inch; on a screen scaled to 150 % (144)
+// The dots per inch a window is drawn at. The form is designed at 96 dots
+// per inch (ui/form_scale.h scales it); on a screen scaled to 150 % (144)
 // every length is half as long again.
 //
 // The calls that tell a window's own DPI came with Windows 10; they are
@@ -9,21 +9,15 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
-#include "settings/settings.h"
+#include "ui/form_scale.h"
 
 namespace quorbel {
 
-inline constexpr int kDesignDpi = 96;
-
-// A length or coordinate of the form at dpi, rounded half away from zero,
-// and back. Scaling the edges of a rectangle keeps neighbours touching.
-std::int32_t ScaledToDpi(std::int32_t design, int dpi);
-std::int32_t DesignFromDpi(std::int32_t pixels, int dpi);
-RECT ScaledToDpi(const RECT& design, int dpi);
-WindowBounds ScaledToDpi(const WindowBounds& design, int dpi);
-WindowBounds DesignFromDpi(const WindowBounds& pixels, int dpi);
+// A rectangle of the design, in Win32's terms, at dpi.
+constexpr RECT ScaledRect(const DesignRect& design, int dpi) {
+  const DesignRect scaled = ScaledToDpi(design, dpi);
+  return {scaled.left, scaled.top, scaled.right(), scaled.bottom()};
+}
 
 class WindowDpi {
  public:

@@ -6,7 +6,8 @@
 # for the dead drive. The dead drive is a FUSE mount (bindfs) whose daemon is
 # stopped; it is resumed and unmounted in every outcome. Needs root for the
 # mounts; exits 77 (skipped) where it cannot have them or FUSE.
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=${1:?usage: dead_drive.sh PROGRAM}
 program=$(readlink -f "$program")
@@ -19,15 +20,8 @@ in_private_mount_namespace "$0" "$program"
 # shellcheck source=../../support/dead_fuse_mount.sh
 . "$here/../../support/dead_fuse_mount.sh"
 if ! why=$(dead_mount_available); then
-  echo "SKIP: $why"
-  exit 77
+  skip "$why"
 fi
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 work=$(mktemp -d)
 cleanup() {
@@ -40,8 +34,7 @@ trap 'exit 1' INT TERM HUP
 
 program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
 mount -t tmpfs -o size=$((program_mb + 16))m tmpfs "$work" || {
-  echo "SKIP: cannot mount tmpfs"
-  exit 77
+  skip "cannot mount tmpfs"
 }
 mkdir -p "$work/app" "$work/vol" "$work/back" "$work/share" "$work/home"
 mount -t tmpfs -o size=40m tmpfs "$work/vol"
@@ -93,8 +86,7 @@ letters_with() {
 
 # --- The share alive: it has a letter and the figures of what it shows ------
 fuse_mount_start "$work/back" "$work/share" || {
-  echo "SKIP: bindfs would not mount"
-  exit 77
+  skip "bindfs would not mount"
 }
 run_quorbel x >/dev/null 2>"$work/err" || fail "run with the share alive failed: $(cat "$work/err")"
 back_figures=$(expected_figures "$work/back")

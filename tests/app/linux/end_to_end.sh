@@ -3,7 +3,8 @@
 # tmpfs volumes of known sizes in a private mount namespace, and checks the
 # log and the settings against what statvfs says. Needs root for the mounts;
 # exits 77 (skipped) where it cannot have them.
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=${1:?usage: end_to_end.sh PROGRAM}
 program=$(readlink -f "$program")
@@ -13,12 +14,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$program"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # Room for the copies of the program on the work volume (app, nolog, frozen,
 # linked), which a sanitizer build makes large.
 program_mb=$(( $(stat -c %s "$program") / 1048576 + 1 ))
@@ -26,7 +21,7 @@ work=$(mktemp -d)
 # The mounts go with this namespace; the directory they were made on would
 # stay behind.
 trap 'umount -R "$work" 2>/dev/null || umount -l "$work" 2>/dev/null; rmdir "$work" 2>/dev/null' EXIT
-mount -t tmpfs -o size=$((4 * program_mb + 16))m tmpfs "$work" || { echo "SKIP: cannot mount tmpfs"; exit 77; }
+mount -t tmpfs -o size=$((4 * program_mb + 16))m tmpfs "$work" || skip "cannot mount tmpfs"
 
 # The figures the program must print for a mounted directory.
 expected_figures() {

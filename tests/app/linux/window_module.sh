@@ -5,16 +5,11 @@
 # found beside the program and in the installed layout, never through the
 # working directory or the library search path.
 #   window_module.sh PROGRAM MODULE
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=$(readlink -f "${1:?usage: window_module.sh PROGRAM MODULE}")
 module=$(readlink -f "${2:?usage: window_module.sh PROGRAM MODULE}")
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "faults/scratch_dir.h"
+#include "platform/linux/program_path.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {

@@ -5,19 +5,18 @@
 # asked for is refused in one line naming the package to install. Needs
 # root for the mounts; exits 77 (skipped) where it cannot have them.
 #   without_qt.sh PROGRAM MODULE
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=$(readlink -f "${1:?usage: without_qt.sh PROGRAM MODULE}")
 module=$(readlink -f "${2:?usage: without_qt.sh PROGRAM MODULE}")
 
 if [ -z "${QUORBEL_WORK:-}" ]; then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "SKIP: needs root to hide Qt in a private mount namespace"
-    exit 77
+    skip "needs root to hide Qt in a private mount namespace"
   fi
   if ! unshare -m --propagation private true 2>/dev/null; then
-    echo "SKIP: cannot make a private mount namespace here"
-    exit 77
+    skip "cannot make a private mount namespace here"
   fi
   # The directory is removed out here, once the namespace and its mounts
   # (one of them the real library directory) are gone with the process.
@@ -29,12 +28,6 @@ if [ -z "${QUORBEL_WORK:-}" ]; then
 fi
 work=$QUORBEL_WORK
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
 # Where the system keeps Qt's libraries, as the module's loader finds them.
 qt_core=$(ldd "$module" | awk '$1 == "libQt6Core.so.6" { print $3 }')
 [ -n "$qt_core" ] || { echo "FAIL: the module does not find Qt even before hiding it"; exit 1; }
@@ -45,7 +38,7 @@ libdir=$(dirname "$(readlink -f "$qt_core")")
 # (from then on, programs load their libraries through the links).
 mkdir -p "$work/real" "$work/farm" "$work/app" "$work/home"
 mount --bind "$libdir" "$work/real" && mount -o remount,bind,ro "$work/real" ||
-  { echo "SKIP: cannot bind-mount $libdir"; exit 77; }
+  skip "cannot bind-mount $libdir"
 kept=()
 for entry in "$work"/real/* "$work"/real/.[!.]*; do
   [ -e "$entry" ] || [ -L "$entry" ] || continue
@@ -55,7 +48,7 @@ for entry in "$work"/real/* "$work"/real/.[!.]*; do
   esac
 done
 ln -s -t "$work/farm" "${kept[@]}" || { echo "FAIL: cannot link the libraries"; exit 1; }
-mount --bind "$work/farm" "$libdir" || { echo "SKIP: cannot mount over $libdir"; exit 77; }
+mount --bind "$work/farm" "$libdir" || skip "cannot mount over $libdir"
 # Captured first: grep -q ending early would fail the pipe.
 found=$(ldd "$module" 2>&1)
 grep -q 'libQt6Widgets.so.6 => not found' <<<"$found" || fail "Qt is still there: $found"

@@ -19,6 +19,7 @@
 
 #include "drives/linux/mount_point_space.h"
 #include "fixture_letters.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {
@@ -257,18 +258,14 @@ TEST(LinuxDriveSource, MountsAndUnmountsAreSeenAtTheNextScan) {
 class CopiedFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("quorbel_linux_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::copy(FixtureRoot("laptop"), root_,
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path MountInfo() const { return root_ / "proc/self/mountinfo"; }
 
-  fs::path root_;
+  testing::ScratchDir scratch_;
+  fs::path root_ = scratch_.path() / "root";  // copied in afresh by each test
 };
 
 TEST_F(CopiedFixture, EachScanReadsTheMountTableAgain) {

@@ -20,6 +20,7 @@
 
 #include "drives/linux/mount_point_space.h"
 #include "drives/scan.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {
@@ -60,18 +61,11 @@ std::int64_t MsSince(Clock::time_point start) {
 // mount points are directories of the test.
 class Machine {
  public:
-  Machine() {
-    std::string pattern = (fs::temp_directory_path() / "quorbel-workers-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    dir_ = pattern;
+  Machine() : dir_(scratch_.path()) {
     fs::create_directories(dir_ / "proc/self");
     fs::create_directories(dir_ / "sys");
     for (const char* point : {"share1", "share2", "ram"}) fs::create_directories(dir_ / point);
     WriteMountTable(true);
-  }
-  ~Machine() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -108,6 +102,7 @@ class Machine {
  private:
   std::string Gate(const char* point) const { return (dir_ / point / "gate").string(); }
 
+  testing::ScratchDir scratch_;
   fs::path dir_;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixture_letters.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel::linux_drives {
 namespace {
@@ -37,17 +38,13 @@ TEST(ResolveInsideSys, MissingPathsGiveNothing) {
 class ResolveInsideSysLinks : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quorbel_sysfs_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "sys/devices/virtual/block/loop0");
     std::filesystem::create_directories(dir_ / "sys/block");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string Sys() const { return (dir_ / "sys").string(); }
 
-  std::filesystem::path dir_;
+  quorbel::testing::ScratchDir scratch_;
+  std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(ResolveInsideSysLinks, LinkLoopsGiveNothing) {

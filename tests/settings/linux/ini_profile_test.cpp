@@ -16,10 +16,11 @@
 #include <tuple>
 #include <vector>
 
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel {
 namespace {
@@ -67,23 +68,8 @@ bool ThrowsCannotWrite(const std::string& path) {
 
 class ProfileFileTest : public ::testing::Test {
  protected:
-  ProfileFileTest() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "quorbel-ini-" + std::to_string(::getpid()) + "-" + test->test_suite_name() +
-                       "-" + test->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';  // parameterised names carry slashes
-    }
-    dir_ = fs::temp_directory_path() / name;
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::permissions(dir_, fs::perms::all);  // reachable for the unprivileged child
-    path_ = (dir_ / "QUORBEL.INI").string();
-  }
-  ~ProfileFileTest() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
+  // The scratch directory is reachable for the unprivileged child too.
+  ProfileFileTest() : dir_(scratch_.path()), path_((dir_ / "QUORBEL.INI").string()) {}
   void Store(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
   std::string Stored() const {
     std::ifstream in(path_, std::ios::binary);
@@ -91,6 +77,7 @@ class ProfileFileTest : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
+  testing::ScratchDir scratch_;
   fs::path dir_;
   std::string path_;
 };

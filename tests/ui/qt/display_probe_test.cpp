@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "faults/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace quorbel::qt {
 namespace {

@@ -5,7 +5,7 @@
 #include <QCursor>
 #include <QPushButton>
 
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "window_fixture.h"
 
 namespace quorbel::testing {
@@ -39,7 +39,7 @@ class HandlersTest : public QtWindowTest {
   HandlersTest() { FillSampleMachine(watched); }
 
   qt::MainWindow& OpenWatched() {
-    window = std::make_unique<qt::MainWindow>(watched, dir.files(), 0, OpenProfile);
+    window = std::make_unique<qt::MainWindow>(watched_workers, dir.files(), 0, OpenProfile);
     watched.window = window.get();
     window->Start();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -48,6 +48,7 @@ class HandlersTest : public QtWindowTest {
   int MeasureCalls() const { return watched.reach_total() + watched.extended_total(); }
 
   WatchedSource watched;
+  InlineLetterWorkers watched_workers{watched};
 };
 
 struct BoxEffect {

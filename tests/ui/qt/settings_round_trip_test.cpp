@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "settings/fake_profile.h"
 #include "settings/settings.h"
 #include "ui/qt/outer_bounds.h"

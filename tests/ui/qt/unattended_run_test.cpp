@@ -4,7 +4,7 @@
 #include <QEvent>
 
 #include "drives/report.h"
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "settings/settings.h"
 #include "window_fixture.h"
 
@@ -31,7 +31,7 @@ class UnattendedRunTest : public QtWindowTest {
  protected:
   // Starts as the program does with one argument, watching every show.
   void StartUnattended() {
-    window = std::make_unique<qt::MainWindow>(source, dir.files(), 1, OpenProfile);
+    window = std::make_unique<qt::MainWindow>(workers, dir.files(), 1, OpenProfile);
     window->installEventFilter(&watcher);
     window->Start();
   }

@@ -14,16 +14,7 @@ namespace quorbel::testing {
 
 namespace fs = std::filesystem;
 
-TempProgramDir::TempProgramDir() {
-  std::string pattern = (fs::temp_directory_path() / "quorbel-gui-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern + "/";
-}
-
-TempProgramDir::~TempProgramDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
+TempProgramDir::TempProgramDir() : path_(scratch_.path().string() + "/") {}
 
 ProgramFiles TempProgramDir::files() const {
   return {path_ + kSettingsFileName, path_ + kLogFileName};
@@ -88,7 +79,8 @@ bool WaitUntil(const std::function<bool()>& condition) {
 }
 
 qt::MainWindow& QtWindowTest::Open(int argument_count, ProfileOpener opener) {
-  window = std::make_unique<qt::MainWindow>(source, dir.files(), argument_count, std::move(opener));
+  window =
+      std::make_unique<qt::MainWindow>(workers, dir.files(), argument_count, std::move(opener));
   window->Start();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()) || window->isMinimized());
   return *window;

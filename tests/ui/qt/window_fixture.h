@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "drives/fake_drive_source.h"
+#include "drives/inline_letter_workers.h"
 #include "settings/program_files.h"
+#include "support/scratch_dir.h"
 #include "ui/qt/main_window.h"
 
 // Readable QStrings in test failures.
@@ -30,7 +32,6 @@ namespace quorbel::testing {
 class TempProgramDir {
  public:
   TempProgramDir();
-  ~TempProgramDir();
   TempProgramDir(const TempProgramDir&) = delete;
   TempProgramDir& operator=(const TempProgramDir&) = delete;
 
@@ -40,7 +41,8 @@ class TempProgramDir {
   void Write(const char* name, const std::string& text) const;
 
  private:
-  std::string path_;
+  ScratchDir scratch_;
+  std::string path_;  // with a trailing slash
 };
 
 // C: a fixed disk, D: a CD-ROM drive with no disc, E: a mounted removable
@@ -100,6 +102,7 @@ class QtWindowTest : public ::testing::Test {
 
   TempProgramDir dir;
   FakeDriveSource source;
+  InlineLetterWorkers workers{source};  // the sample machine always answers
   std::unique_ptr<qt::MainWindow> window;
 };
 

@@ -6,7 +6,8 @@
 # resumed and unmounted in every outcome. Needs root for the mounts, Xvfb,
 # openbox and xdotool; exits 77 (skipped) where any is missing.
 #   xvfb_dead_drive.sh PROGRAM [--screenshot FILE.png]   (the shot needs ImageMagick)
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=$(readlink -f "${1:?usage: xvfb_dead_drive.sh PROGRAM [--screenshot FILE]}")
 screenshot=
@@ -22,19 +23,11 @@ in_private_mount_namespace "$0" "$@"
 # shellcheck source=../../support/x_display.sh
 . "$here/../../support/x_display.sh"
 if missing=$(x_display_programs_missing); then
-  echo "SKIP: $missing is not installed"
-  exit 77
+  skip "$missing is not installed"
 fi
 if ! why=$(dead_mount_available); then
-  echo "SKIP: $why"
-  exit 77
+  skip "$why"
 fi
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 work=$(mktemp -d)
 app_pid=
@@ -56,8 +49,7 @@ trap 'exit 1' INT TERM HUP
 module="$(dirname "$program")/quorbel-window.so"
 program_mb=$((($(stat -c %s "$program") + $(stat -c %s "$module")) / 1048576 + 1))
 mount -t tmpfs -o size=$((program_mb + 16))m tmpfs "$work" || {
-  echo "SKIP: cannot mount tmpfs"
-  exit 77
+  skip "cannot mount tmpfs"
 }
 mkdir -p "$work/app" "$work/back" "$work/share1" "$work/share2"
 mount -t tmpfs -o size=7m tmpfs "$work/back"
@@ -68,12 +60,10 @@ printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n[Window]\r\nLeft=20\r\nTop=2
   >"$work/app/QUORBEL.INI"
 
 if ! x_display_start; then
-  echo "SKIP: Xvfb or openbox would not start"
-  exit 77
+  skip "Xvfb or openbox would not start"
 fi
 dead_mount_start "$work/back" "$work/share1" || {
-  echo "SKIP: bindfs would not mount"
-  exit 77
+  skip "bindfs would not mount"
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }

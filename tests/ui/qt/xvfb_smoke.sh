@@ -4,7 +4,8 @@
 # checks the settings it wrote; then runs it unattended and checks the log.
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or x11-utils is missing.
 #   xvfb_smoke.sh PROGRAM [--screenshot FILE.png]   (the shot needs ImageMagick)
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=$(readlink -f "${1:?usage: xvfb_smoke.sh PROGRAM [--screenshot FILE]}")
 screenshot=
@@ -14,19 +15,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../support/x_display.sh
 . "$here/../../support/x_display.sh"
 if missing=$(x_display_programs_missing); then
-  echo "SKIP: $missing is not installed"
-  exit 77
+  skip "$missing is not installed"
 fi
 if [ -n "$screenshot" ] && ! command -v import >/dev/null; then
   echo "ImageMagick's import is needed for --screenshot" >&2
   exit 2
 fi
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 work=$(mktemp -d)
 app_pid=
@@ -41,8 +35,7 @@ trap cleanup EXIT
 # No iconify animation in the window manager: it moves the frame for a
 # moment after a restore.
 if ! x_display_start; then
-  echo "SKIP: Xvfb or openbox would not start"
-  exit 77
+  skip "Xvfb or openbox would not start"
 fi
 
 # The program writes beside itself: run a copy in a directory of its own,

@@ -6,22 +6,16 @@
 # window manager makes it so (tried several times: the fault came and went).
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or x11-utils is missing.
 #   xvfb_window_test.sh PROGRAM
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=$(readlink -f "${1:?usage: xvfb_window_test.sh PROGRAM}")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../support/x_display.sh
 . "$here/../../support/x_display.sh"
 if missing=$(x_display_programs_missing); then
-  echo "SKIP: $missing is not installed"
-  exit 77
+  skip "$missing is not installed"
 fi
-
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
 
 work=$(mktemp -d)
 app_pid=
@@ -34,8 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 if ! x_display_start; then
-  echo "SKIP: Xvfb or openbox would not start"
-  exit 77
+  skip "Xvfb or openbox would not start"
 fi
 read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\).*/\1 \2/p')
 [ -n "${screen_w:-}" ] || { screen_w=1280; screen_h=800; }

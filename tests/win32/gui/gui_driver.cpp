@@ -65,12 +65,12 @@ void CheckControls(Checker& check, HWND main, int dpi = kDesignDpi) {
       {kIdBar, 0, L"Quorbel", L"", {0, h - at(41), w, h}},
       {kIdPanel, kIdBar, L"Quorbel", L"", {w - at(70), 0, w, at(41)}},
       {kIdGroup, kIdBar, L"Button", L"", {0, 0, at(369), at(41)}},
-      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", ScaledToDpi(RECT{2, 10, 67, 35}, dpi)},
+      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", ScaledRect(kRefreshRect, dpi)},
   };
   for (int slot = 0; slot < kBoxCount; ++slot) {
     const BoxPlacement& box = kBoxPlacements[slot];
     cases.push_back({BoxControlId(static_cast<BoxSlot>(slot)), kIdBar, L"Button", box.caption,
-                     ScaledToDpi(box.rect, dpi)});
+                     ScaledRect(kWin32Boxes[slot].rect, dpi)});
   }
   for (const ControlCase& c : cases) {
     const std::string name = "control " + std::to_string(c.id);

@@ -1,4 +1,4 @@
-#include "settings/errors.h"
+#include "messages/errors.h"
 
 namespace quorbel {
 

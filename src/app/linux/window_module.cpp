@@ -5,15 +5,15 @@
 #include <exception>
 #include <string>
 
+#include "app/linux/window_entry.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/linux_letter_workers.h"
-#include "settings/errors.h"
+#include "messages/errors.h"
 #include "settings/program_files.h"
 #include "ui/main_form.h"
 #include "ui/qt/display_probe.h"
 #include "ui/qt/platform_choice.h"
 #include "ui/qt/qt_window.h"
-#include "ui/qt/window_entry.h"
 
 extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
     char* program_name, int argument_count, const char* settings_path, const char* log_path,

@@ -1,31 +1,40 @@
 // A private directory for one test, removed with everything in it at the end
-// (permissions restored first, as some tests take them away).
+// (permissions restored first, as some tests take them away). The same on
+// every platform the tests run on.
 #pragma once
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace quorbel::testing {
 
 class ScratchDir {
  public:
-  ScratchDir() {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("quorbel-faults-") + std::to_string(::getpid()) + "-" +
-                       test->test_suite_name() + "-" + test->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';  // parameterised test names carry a slash
+  // A new directory under the system's temporary directory, with leaf
+  // appended to its unique name when given (a name with characters a test
+  // needs in the path).
+  explicit ScratchDir(const std::filesystem::path& leaf = {}) {
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::filesystem::path candidate = base / ("quorbel-test-" + std::to_string(random()));
+      candidate += leaf.native();
+      std::error_code error;
+      // False when the name is taken: another try with another name.
+      if (std::filesystem::create_directory(candidate, error)) {
+        path_ = std::move(candidate);
+        // Reachable for a test's unprivileged child too.
+        std::filesystem::permissions(path_, std::filesystem::perms::all, error);
+        return;
+      }
     }
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    std::filesystem::permissions(path_, std::filesystem::perms::all);
+    throw std::runtime_error("no scratch directory could be made in " + base.string());
   }
   ~ScratchDir() {
     std::error_code ignored;

@@ -1,4 +1,4 @@
-#include "settings/win32/ansi_text.h"
+#include "platform/win32/ansi_text.h"
 
 #include <windows.h>
 
