@@ -490,6 +490,25 @@ int Folders(const std::wstring& exe, const std::wstring& work) {
     check.Expect(program.ReadSetting(L"Window", L"Width") == L"450",
                  "the settings in " + folder + " read back");
   }
+
+  // A log that cannot be written there: the error box names the real path.
+  ProgramUnderTest program(exe, work + L"\\" + names[0] + L"-log");
+  if (!check.Expect(program.copied(), "the program is copied")) return check.failures();
+  CreateDirectoryW(program.File(L"QUORBEL.LOG").c_str(), nullptr);
+  if (!check.Expect(program.Start(L"x"), "the program starts")) return check.failures();
+  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
+  HWND box =
+      main != nullptr ? WaitForTopWindow(program.process_id(), L"#32770", main, true) : nullptr;
+  if (check.Expect(box != nullptr, "the error box appears")) {
+    const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+    check.Expect(shown.find(program.File(L"QUORBEL.LOG")) != std::wstring::npos,
+                 "the box names " + Narrow(program.File(L"QUORBEL.LOG")) + ": " + Narrow(shown));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    WaitForWindowGone(box);
+  }
+  if (main != nullptr) PostMessageW(main, WM_CLOSE, 0, 0);
+  DWORD exit_code = 1;
+  check.Expect(program.WaitForExit(20000, exit_code), "the run ends when closed");
   return check.failures();
 }
 
