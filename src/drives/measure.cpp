@@ -37,18 +37,34 @@ DriveFacts AskDriveFacts(DriveSource& source, std::uint8_t index) {
   return facts;
 }
 
-const char* FiguresText(const DriveFacts& facts, LineBuffer& MeasureText) {
-  if (!facts.reachable) return kDiskReadError;
+namespace {
+
+// The figures a line shows, in thousands of bytes and per cent.
+struct Figures {
+  double total;
+  double free;
+  int free_share;
+  int used_share;
+};
+
+// The figures, or the constant message shown in their place.
+struct Reading {
+  std::optional<Figures> figures;
+  const char* message = nullptr;
+};
+
+Reading ReadFigures(const DriveFacts& facts) {
+  if (!facts.reachable) return {std::nullopt, kDiskReadError};
 
   double total = 0;
   double free = 0;
   switch (facts.extended) {
     case ExtendedQuery::kLibraryMissing:
-      return kLibraryLoadError;
+      return {std::nullopt, kLibraryLoadError};
     case ExtendedQuery::kFailed:
       // The root answered a moment ago but the volume will not say its size:
       // as good as unreadable.
-      return kDiskReadError;
+      return {std::nullopt, kDiskReadError};
     case ExtendedQuery::kOk:
       total = Thousands(facts.space.total_bytes);
       free = Thousands(facts.space.available_bytes);
@@ -59,13 +75,26 @@ const char* FiguresText(const DriveFacts& facts, LineBuffer& MeasureText) {
       free = static_cast<double>(facts.legacy_free / 1000);
       break;
   }
-
   const int free_share = FreeShare(total, free);
-  const double used = total - free;
-  const int used_share = 100 - free_share;
-  std::snprintf(MeasureText.data(), MeasureText.size(), "%9.0fk %9.0fk(%3d%%) %9.0fk(%3d%%)", total,
-                used, used_share, free, free_share);
+  return {Figures{total, free, free_share, 100 - free_share}, nullptr};
+}
+
+}  // namespace
+
+const char* FiguresText(const DriveFacts& facts, LineBuffer& MeasureText) {
+  const Reading reading = ReadFigures(facts);
+  if (!reading.figures) return reading.message;
+  const Figures& figures = *reading.figures;
+  std::snprintf(MeasureText.data(), MeasureText.size(), "%9.0fk %9.0fk(%3d%%) %9.0fk(%3d%%)",
+                figures.total, figures.total - figures.free, figures.used_share, figures.free,
+                figures.free_share);
   return MeasureText.data();
+}
+
+std::optional<int> ShownUsedShare(const DriveFacts& facts) {
+  const Reading reading = ReadFigures(facts);
+  if (!reading.figures) return std::nullopt;
+  return reading.figures->used_share;
 }
 
 const char* MeasureDrive(DriveSource& source, std::uint8_t index, LineBuffer& MeasureText) {

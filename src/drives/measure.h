@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "drives/drive_source.h"
 
@@ -35,6 +36,11 @@ DriveFacts AskDriveFacts(DriveSource& source, std::uint8_t index);
 // and free space in thousands of bytes with the shares in per cent, or a
 // message in their place. Returns MeasureText or a constant message.
 const char* FiguresText(const DriveFacts& facts, LineBuffer& MeasureText);
+
+// The used share in per cent that FiguresText shows for these facts, or
+// nothing when it shows a message in place of figures. Checks made on the
+// report's figures go through this, so they agree with what the line says.
+std::optional<int> ShownUsedShare(const DriveFacts& facts);
 
 // Both in one: asks the drive and returns its figures text. Never fails
 // otherwise.

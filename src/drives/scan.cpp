@@ -94,13 +94,19 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
     const std::optional<LetterAnswer>& answer = answers[index];
     slot.type_code = answer ? answer->type : workers.TypeWithoutAnswer(index);
     std::snprintf(slot.line.data(), slot.line.size(), " %c:  ", static_cast<char>('A' + index));
+    slot.used_share.reset();
+    slot.read_error = false;
     const Verdict verdict = Judge(slot.type_code, boxes);
     if (!verdict.measure) {
       Append(slot.line, verdict.word);
     } else if (answer && answer->measured) {
-      Append(slot.line, FiguresText(answer->facts, MeasureText));
+      const char* figures = FiguresText(answer->facts, MeasureText);
+      Append(slot.line, figures);
+      slot.used_share = ShownUsedShare(answer->facts);
+      slot.read_error = std::strcmp(figures, kDiskReadError) == 0;
     } else {
       Append(slot.line, kDiskReadError);  // no answer in time
+      slot.read_error = true;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "drives/drive_boxes.h"
 #include "drives/letter_workers.h"
@@ -12,6 +13,11 @@ namespace quorbel {
 struct DriveSlot {
   DriveTypeCode type_code = 0;
   LineBuffer line{};
+  // What the line says of the drive's space, kept beside the text so that
+  // nothing has to read it back out of the line: the used share in per cent
+  // when it shows figures, and whether it shows "Disk Read Error".
+  std::optional<int> used_share;
+  bool read_error = false;
 };
 
 // The result of the last scan, one slot per letter. Before the first scan

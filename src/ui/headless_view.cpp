@@ -13,6 +13,10 @@ void HeadlessView::ShowError(const std::string& text) {
   reported_error_ = true;
 }
 
+void HeadlessView::ShowAlert(const std::string& text) {
+  std::fprintf(errors_, "quorbel: %s\n", text.c_str());
+}
+
 int RunHeadless(TForm1& form, HeadlessView& view) {
   form.FormCreate();
   // The timer would close the window once the message loop ran. With no
@@ -20,7 +24,11 @@ int RunHeadless(TForm1& form, HeadlessView& view) {
   // are still written and the run always ends.
   view.StopCloseTimer();
   form.FormClose();
-  return view.reported_error() ? 1 : 0;
+  for (const FullnessAlert& alert : form.alerts()) {
+    view.ShowAlert(FullnessAlertText(alert, form.alert_limit()));
+  }
+  if (view.reported_error()) return kExitError;
+  return form.ExitStatus();
 }
 
 }  // namespace quorbel

@@ -1,5 +1,5 @@
 // The window of a run with no display: holds the state a window would, and
-// reports errors on stderr instead of in a box.
+// reports errors and fullness alerts on stderr instead of in a box.
 #pragma once
 
 #include <cstdio>
@@ -27,6 +27,8 @@ class HeadlessView : public FormView {
   void StopCloseTimer() override { timer_running_ = false; }
   void Close() override { close_requested_ = true; }
   void ShowError(const std::string& text) override;
+  // One line on stderr per alert, so that cron mails it.
+  virtual void ShowAlert(const std::string& text);
 
   bool timer_running() const { return timer_running_; }
   bool close_requested() const { return close_requested_; }
@@ -45,8 +47,9 @@ class HeadlessView : public FormView {
   bool reported_error_ = false;
 };
 
-// The whole unattended run without a window: create, log, close. Returns the
-// exit status: 0, or 1 when an error was reported.
+// The whole unattended run without a window: create, log, close, then the
+// fullness alerts. Returns the exit status: kExitOk, kExitError when an error
+// was reported, else kExitDriveAlert when there was an alert.
 class TForm1;
 int RunHeadless(TForm1& form, HeadlessView& view);
 

@@ -5,6 +5,7 @@
 
 #include "drives/report.h"
 #include "messages/errors.h"
+#include "settings/alert_limit.h"
 
 namespace quorbel {
 namespace {
@@ -46,9 +47,10 @@ void TForm1::FormCreate() {
     if (!unattended()) return;
     view_.Minimize();
     WriteLog();
+    CheckFullness();
     view_.StartCloseTimer();
   } catch (const std::exception& error) {
-    view_.ShowError(ErrorBoxText(error.what()));
+    ReportError(error.what());
   }
 }
 
@@ -64,7 +66,7 @@ bool TForm1::FormClose() {
     // and a user who closes again after seeing it means to go without the
     // settings rather than be stuck with a window that cannot close.
     const bool give_up = unattended() || close_failed_;
-    if (!close_failed_) view_.ShowError(ErrorBoxText(error.what()));
+    if (!close_failed_) ReportError(error.what());
     close_failed_ = true;
     return give_up;
   }
@@ -75,7 +77,7 @@ void TForm1::Button1Click() {
     Scan();
     Show();
   } catch (const std::exception& error) {
-    view_.ShowError(ErrorBoxText(error.what()));
+    ReportError(error.what());
   }
 }
 
@@ -83,7 +85,7 @@ void TForm1::CBVHDClick() {
   try {
     Show();
   } catch (const std::exception& error) {
-    view_.ShowError(ErrorBoxText(error.what()));
+    ReportError(error.what());
   }
 }
 
@@ -111,6 +113,23 @@ void TForm1::WriteLog() {
     case ReplaceResult::kWriteFailed:
       throw QuorbelError(StreamWriteMessage());
   }
+}
+
+void TForm1::CheckFullness() {
+  alert_limit_ = ReadUsedPercentLimit(*SettingsFile);
+  // The boxes the report was just shown with decide which drives count.
+  alerts_ = FindFullnessAlerts(DriveTable_, view_.GetBoxes(), alert_limit_);
+}
+
+void TForm1::ReportError(const char* what) {
+  error_shown_ = true;
+  view_.ShowError(ErrorBoxText(what));
+}
+
+int TForm1::ExitStatus() const {
+  if (!unattended()) return kExitOk;
+  if (error_shown_) return kExitError;
+  return alerts_.empty() ? kExitOk : kExitDriveAlert;
 }
 
 }  // namespace quorbel

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drives/fullness_alerts.h"
 #include "drives/letter_workers.h"
 #include "drives/scan.h"
 #include "quorbel_version.h"
@@ -25,6 +26,13 @@ inline constexpr char kCreditLine1[] = "Drive space at a glance";
 inline constexpr char kCreditLine2[] = "By the Quorbel developers";
 inline constexpr int kCloseTimerMs = 10;
 
+// How a run ends, for whatever started it (cron, a systemd timer, Task
+// Scheduler). An interactive window always ends with kExitOk.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 1;       // an error was reported; wins over alerts
+inline constexpr int kExitNoDisplay = 2;   // Linux: no window to open and no argument
+inline constexpr int kExitDriveAlert = 3;  // a listed drive is over the limit or unreadable
+
 using ProfileOpener = std::function<std::unique_ptr<Profile>(const std::string& path)>;
 
 class TForm1 {
@@ -33,7 +41,8 @@ class TForm1 {
   TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
          ProfileOpener open_profile = OpenProfile);
 
-  // Settings, first scan and report, and the unattended run's log.
+  // Settings, first scan and report, and the unattended run's log and then
+  // its fullness check.
   void FormCreate();
   // Writes the settings. True when the window may close now.
   bool FormClose();
@@ -44,11 +53,19 @@ class TForm1 {
   bool unattended() const { return argument_count_ > 0; }
   const std::vector<std::string>& report() const { return report_; }
   const DriveTable& drive_table() const { return DriveTable_; }
+  // The unattended run's fullness check, made once its log is written: the
+  // limit it used (0 when off) and what it found.
+  int alert_limit() const { return alert_limit_; }
+  const std::vector<FullnessAlert>& alerts() const { return alerts_; }
+  // The status the process ends with once the window has closed.
+  int ExitStatus() const;
 
  private:
   void Scan();
   void Show();
   void WriteLog();
+  void CheckFullness();
+  void ReportError(const char* what);
 
   FormView& view_;
   LetterWorkers& workers_;
@@ -59,6 +76,9 @@ class TForm1 {
   DriveTable DriveTable_;
   std::vector<std::string> report_;
   bool close_failed_ = false;
+  bool error_shown_ = false;
+  int alert_limit_ = 0;
+  std::vector<FullnessAlert> alerts_;
 };
 
 }  // namespace quorbel

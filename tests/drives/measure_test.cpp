@@ -32,6 +32,10 @@ TEST_P(FiguresTest, FormatsThousandsAndShares) {
   FakeDriveSource source;
   source['C'] = MountedDrive(kDriveFixed, c.total_bytes, c.available_bytes);
   EXPECT_EQ(Measure(source, 'C'), c.expected);
+  // The fullness check compares the used share the text shows.
+  const std::string expected = c.expected;
+  const int shown = std::stoi(expected.substr(expected.find('(') + 1));
+  EXPECT_EQ(ShownUsedShare(AskDriveFacts(source, 2)), shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,6 +59,24 @@ INSTANTIATE_TEST_SUITE_P(
         // A free count beyond the total (a confused filesystem) stays in range.
         FiguresCase{"FreeBeyondTotal", 1000, 5000, "        1k        -4k(  0%)         5k(100%)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShownUsedShare, NothingWhereTheTextIsAMessageAndTheShownShareOtherwise) {
+  DriveFacts unreachable;
+  DriveFacts failed;
+  failed.reachable = true;
+  DriveFacts no_library = failed;
+  no_library.extended = ExtendedQuery::kLibraryMissing;
+  DriveFacts legacy = failed;
+  legacy.extended = ExtendedQuery::kEntryMissing;
+  legacy.legacy_size = 2000000;
+  legacy.legacy_free = 300000;
+  LineBuffer text{};
+  for (const DriveFacts& facts : {unreachable, failed, no_library}) {
+    EXPECT_EQ(ShownUsedShare(facts), std::nullopt) << FiguresText(facts, text);
+  }
+  EXPECT_STREQ(FiguresText(legacy, text), "     2000k      1700k( 85%)       300k( 15%)");
+  EXPECT_EQ(ShownUsedShare(legacy), 85);
+}
 
 TEST(MeasureDrive, TextFitsTheLineForTheLargestFigures) {
   FakeDriveSource source;

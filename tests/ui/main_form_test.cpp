@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "drives/fake_drive_source.h"
@@ -41,10 +42,15 @@ class RecordingView : public HeadlessView {
     errors.push_back(text);
     HeadlessView::ShowError(text);
   }
+  void ShowAlert(const std::string& text) override {
+    alerts.push_back(text);
+    HeadlessView::ShowAlert(text);
+  }
   int busy_begun = 0;
   int busy_ended = 0;
   bool minimized = false;
   std::vector<std::string> errors;
+  std::vector<std::string> alerts;
 };
 
 // The form releases its settings object when it closes, and a test looks at
@@ -251,6 +257,227 @@ TEST_F(MainFormTest, HungShareCostsTheDeadlineOnceAndIsReadErrorInTheLog) {
             " C:       3000k      2000k( 67%)      1000k( 33%)\r\n"
             " N:  Disk Read Error\r\n"
             " P:  Disk Read Error\r\n");
+}
+
+// The fullness limit of scheduled runs, through the whole headless run: the
+// status, the lines on stderr, and a log and settings untouched by it.
+using StoredValues = std::map<std::pair<std::string, std::string>, std::string>;
+
+// A hard disk of 100000 bytes with the given share used, as the report
+// rounds it (the free share is truncated, the used share its complement).
+testing::FakeDrive DiskUsed(int used_percent, DriveTypeCode type = kDriveFixed) {
+  return MountedDrive(type, 100000, static_cast<std::uint64_t>(100 - used_percent) * 1000);
+}
+
+// A drive of the given type with no medium: "Disk Read Error" when measured.
+testing::FakeDrive EmptyDrive(DriveTypeCode type) {
+  testing::FakeDrive drive;
+  drive.type = type;
+  return drive;
+}
+
+struct FullnessCase {
+  const char* name;
+  StoredValues stored;
+  std::vector<std::pair<char, testing::FakeDrive>> drives;
+  int arguments = 1;
+  bool refuse_settings_writes = false;
+  int status;
+  std::vector<std::string> alerts;
+};
+
+struct FullnessOutcome {
+  int status;
+  std::vector<std::string> alerts;
+  std::string log;
+  std::vector<ProfileEntry> written;
+};
+
+FullnessOutcome RunWithDrives(const FullnessCase& c, const StoredValues& stored) {
+  const testing::ScratchDir dir;
+  const ProgramFiles files{dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")};
+  FakeDriveSource source;
+  for (const auto& [letter, drive] : c.drives) source[letter] = drive;
+  InlineLetterWorkers workers(source);
+  FakeProfile profile;
+  profile.values = stored;
+  profile.refuse_writes = c.refuse_settings_writes;
+  RecordingView view;
+  TForm1 form(view, workers, files, c.arguments,
+              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+  FullnessOutcome outcome{RunHeadless(form, view), view.alerts, "", profile.written};
+  if (fs::exists(files.log_path)) outcome.log = ReadFile(files.log_path);
+  return outcome;
+}
+
+TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
+  const StoredValues limit90 = {{{"Alert", "UsedPercent"}, "90"}};
+  const std::vector<FullnessCase> cases = {
+      {"absent", {}, {{'C', DiskUsed(95)}}, 1, false, kExitOk, {}},
+      {"zero", {{{"Alert", "UsedPercent"}, "0"}}, {{'C', DiskUsed(95)}}, 1, false, kExitOk, {}},
+      {"over_100",
+       {{{"Alert", "UsedPercent"}, "101"}},
+       {{'C', DiskUsed(100)}},
+       1,
+       false,
+       kExitOk,
+       {}},
+      {"negative",
+       {{{"Alert", "UsedPercent"}, "-5"}},
+       {{'C', DiskUsed(95)}},
+       1,
+       false,
+       kExitOk,
+       {}},
+      {"not_a_number",
+       {{{"Alert", "UsedPercent"}, "abc"}},
+       {{'C', DiskUsed(95)}},
+       1,
+       false,
+       kExitOk,
+       {}},
+      {"empty", {{{"Alert", "UsedPercent"}, ""}}, {{'C', DiskUsed(95)}}, 1, false, kExitOk, {}},
+      {"just_below", limit90, {{'C', DiskUsed(89)}}, 1, false, kExitOk, {}},
+      {"at",
+       limit90,
+       {{'C', DiskUsed(90)}},
+       1,
+       false,
+       kExitDriveAlert,
+       {"C: 90% used (limit 90%)"}},
+      {"above",
+       limit90,
+       {{'C', DiskUsed(93)}},
+       1,
+       false,
+       kExitDriveAlert,
+       {"C: 93% used (limit 90%)"}},
+      // Read as the other numbers are: truncated, blanks and exponents allowed.
+      {"fraction",
+       {{{"Alert", "UsedPercent"}, "90.9"}},
+       {{'C', DiskUsed(90)}},
+       1,
+       false,
+       kExitDriveAlert,
+       {"C: 90% used (limit 90%)"}},
+      {"exponent",
+       {{{"Alert", "UsedPercent"}, " 9e1 "}},
+       {{'C', DiskUsed(89)}},
+       1,
+       false,
+       kExitOk,
+       {}},
+      {"limit_100_full",
+       {{{"Alert", "UsedPercent"}, "100"}},
+       {{'C', DiskUsed(100)}},
+       1,
+       false,
+       kExitDriveAlert,
+       {"C: 100% used (limit 100%)"}},
+      {"limit_1_empty_disk",
+       {{{"Alert", "UsedPercent"}, "1"}},
+       {{'C', DiskUsed(0)}},
+       1,
+       false,
+       kExitOk,
+       {}},
+      // A hard disk is measured whatever its box says, but listed only while
+      // it is checked.
+      {"box_clear",
+       {{{"Alert", "UsedPercent"}, "90"}, {{"SetUp", "ScanFixed"}, "0"}},
+       {{'C', DiskUsed(99)}},
+       1,
+       false,
+       kExitOk,
+       {}},
+      {"unreadable_listed",
+       {{{"Alert", "UsedPercent"}, "90"}, {{"SetUp", "ScanRemovable"}, "1"}},
+       {{'C', DiskUsed(10)}, {'E', EmptyDrive(kDriveRemovable)}},
+       1,
+       false,
+       kExitDriveAlert,
+       {"E: cannot be read"}},
+      {"unreadable_not_listed",
+       limit90,
+       {{'C', DiskUsed(10)}, {'E', EmptyDrive(kDriveRemovable)}},
+       1,
+       false,
+       kExitOk,
+       {}},
+      {"unreadable_without_limit",
+       {{{"SetUp", "ScanRemovable"}, "1"}},
+       {{'E', EmptyDrive(kDriveRemovable)}},
+       1,
+       false,
+       kExitOk,
+       {}},
+      {"several_in_letter_order",
+       {{{"Alert", "UsedPercent"}, "80"}, {{"SetUp", "ScanRemote"}, "1"}},
+       {{'C', DiskUsed(85)},
+        {'D', DiskUsed(50)},
+        {'F', DiskUsed(80, kDriveRemote)},
+        {'G', MountedDrive(kDriveRemote, 0, 0)}},
+       1,
+       false,
+       kExitDriveAlert,
+       {"C: 85% used (limit 80%)", "F: 80% used (limit 80%)", "G: 100% used (limit 80%)"}},
+      {"errors_win",
+       limit90,
+       {{'C', DiskUsed(95)}},
+       1,
+       true,
+       kExitError,
+       {"C: 95% used (limit 90%)"}},
+      {"interactive", limit90, {{'C', DiskUsed(95)}}, 0, false, kExitOk, {}},
+  };
+  for (const FullnessCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FullnessOutcome outcome = RunWithDrives(c, c.stored);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.alerts, c.alerts);
+    for (const ProfileEntry& entry : outcome.written) EXPECT_NE(entry.section, "Alert");
+
+    // The limit changes nothing else: the same run without it writes the
+    // same log and the same settings.
+    StoredValues without_limit = c.stored;
+    without_limit.erase({"Alert", "UsedPercent"});
+    const FullnessOutcome plain = RunWithDrives(c, without_limit);
+    EXPECT_EQ(outcome.log, plain.log);
+    EXPECT_EQ(outcome.written.size(), plain.written.size());
+    EXPECT_TRUE(plain.alerts.empty());
+  }
+}
+
+TEST(FullnessAlertTest, LinesShowTheSharesTheAlertsCompare) {
+  // 89.99% used: the line truncates the free share to 10% and shows 90%
+  // used, so a limit of 90 must speak up, though used * 100 / total is 89.
+  FullnessCase c{"agree", {{{"Alert", "UsedPercent"}, "90"}}, {}, 1, false, kExitDriveAlert, {}};
+  c.drives = {{'C', MountedDrive(kDriveFixed, 10000000, 1001000)}};
+  const FullnessOutcome outcome = RunWithDrives(c, c.stored);
+  EXPECT_EQ(outcome.status, kExitDriveAlert);
+  EXPECT_NE(outcome.log.find(" C:      10000k      8999k( 90%)      1001k( 10%)\r\n"),
+            std::string::npos)
+      << outcome.log;
+  EXPECT_EQ(outcome.alerts, std::vector<std::string>{"C: 90% used (limit 90%)"});
+}
+
+TEST(FullnessAlertTest, DriveWithoutAnAnswerInTimeCannotBeRead) {
+  const fs::path dir = fs::temp_directory_path() / "quorbel-fullness-hung";
+  fs::create_directories(dir);
+  const ProgramFiles files{(dir / "QUORBEL.INI").string(), (dir / "QUORBEL.LOG").string()};
+  FakeDriveSource source;
+  source['C'] = DiskUsed(10);
+  source['N'] = DiskUsed(10, kDriveRemote);
+  testing::FakeLetterWorkers workers(source);
+  workers.Hang('N');
+  FakeProfile profile;
+  profile.values = {{{"Alert", "UsedPercent"}, "95"}, {{"SetUp", "ScanRemote"}, "1"}};
+  RecordingView view;
+  TForm1 form(view, workers, files, 1,
+              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+  EXPECT_EQ(RunHeadless(form, view), kExitDriveAlert);
+  EXPECT_EQ(view.alerts, std::vector<std::string>{"N: cannot be read"});
+  fs::remove_all(dir);
 }
 
 }  // namespace

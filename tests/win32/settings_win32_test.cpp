@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/ansi_text.h"
+#include "settings/alert_limit.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
@@ -89,6 +90,18 @@ TEST_F(Win32ProfileTest, NoFileReadsAsAllFallbacks) {
   auto profile = OpenProfile(Utf8Of(ini_));
   EXPECT_EQ(ReadSettings(*profile), Settings{});
   EXPECT_FALSE(fs::exists(ini_)) << "reading creates nothing";
+}
+
+TEST_F(Win32ProfileTest, HandAddedAlertSectionOutlivesEveryClose) {
+  std::ofstream(ini_, std::ios::binary) << "[Alert]\r\nUsedPercent=90\r\n[Font]\r\nName=Mono\r\n";
+  auto profile = OpenProfile(Utf8Of(ini_));
+  EXPECT_EQ(ReadUsedPercentLimit(*profile), 90);
+  WriteSettings(*profile, ReadSettings(*profile));
+  WriteSettings(*profile, ReadSettings(*profile));
+  const std::string stored = Contents(ini_);
+  EXPECT_EQ(stored.rfind("[Alert]\r\nUsedPercent=90\r\n[Font]\r\n", 0), 0u) << stored;
+  EXPECT_EQ(stored.find("UsedPercent", 20), std::string::npos) << stored;
+  EXPECT_EQ(ReadUsedPercentLimit(*OpenProfile(Utf8Of(ini_))), 90);
 }
 
 TEST_F(Win32ProfileTest, LongValueIsCutTo2047Characters) {

@@ -159,4 +159,45 @@ run_case "removable and CD-ROM: with and without a medium" 0 1 1 0 0 \
 
 run_case "no box: the header alone" 0 0 0 0 0
 
+# The fullness limit: the network drive G, listed alone, filled to the brim.
+# run_status SETTINGS: one unattended run; its exit status in $status (Task
+# Scheduler's last run result) and its log in $log.
+run_status() {
+  printf '%s' "$1" >"$app/QUORBEL.INI"
+  rm -f "$app/QUORBEL.LOG"
+  run_program x
+  status=$?
+  log=$(cat "$app/QUORBEL.LOG" 2>/dev/null)
+}
+check_status() {  # NAME WANTED
+  if [ "$status" -eq "$2" ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1: exit code $status, not $2"
+    cat "$work/run.out"
+    failures=$((failures + 1))
+  fi
+}
+remote_only=$'[SetUp]\r\nScanFixed=0\r\nScanRemovable=0\r\nScanCDROM=0\r\nScanRemote=1\r\nScanUnknown=0\r\n'
+limit=$'[Alert]\r\nUsedPercent=90\r\n'
+
+run_status "$remote_only$limit"
+check_status "limit on, drive nearly empty" 0
+head -c 6m /dev/zero >"$work/mnt/g/filler" 2>/dev/null
+run_status "$remote_only"
+check_status "full drive, no limit" 0
+log_without_limit=$log
+run_status "$remote_only$limit"
+check_status "full drive over the limit" 3
+if [ "$log" != "$log_without_limit" ] || ! grep -q '^ G: .*(100%)' <<<"$log"; then
+  echo "FAILED: the limit changed the log:"
+  diff <(echo "$log_without_limit" | cat -A) <(echo "$log" | cat -A)
+  failures=$((failures + 1))
+fi
+grep -q $'^UsedPercent=90\r$' "$app/QUORBEL.INI" && grep -q '^ScanRemote=1' "$app/QUORBEL.INI" ||
+  { echo "FAILED: the settings lost the limit: $(cat -A "$app/QUORBEL.INI")"; failures=$((failures + 1)); }
+run_status "$remote_only"$'[Alert]\r\nUsedPercent=101\r\n'
+check_status "limit off (101)" 0
+rm -f "$work/mnt/g/filler"
+
 [ "$failures" -eq 0 ]

@@ -21,7 +21,8 @@ void RunMessageLoop(const quorbel::MainWindow& window) {
   }
 }
 
-void Run(HINSTANCE instance) {
+// The process's exit status: Task Scheduler shows it as the last run result.
+int Run(HINSTANCE instance) {
   // A drive that does not answer leaves its thread behind, still inside a
   // call of this source, until the process ends: the source must outlive
   // every scan's threads, not just this function.
@@ -31,11 +32,12 @@ void Run(HINSTANCE instance) {
   quorbel::TForm1 form(window, workers, quorbel::LocateProgramFiles(),
                        quorbel::CountCommandLineArguments(GetCommandLineA()));
   window.Attach(form);
-  if (!window.Create()) return;
+  if (!window.Create()) return form.unattended() ? quorbel::kExitError : quorbel::kExitOk;
   // Before the first show: an unattended run is never seen as a normal window.
   form.FormCreate();
   window.ShowFirst();
   RunMessageLoop(window);
+  return form.ExitStatus();
 }
 
 }  // namespace
@@ -44,6 +46,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // An empty floppy, CD or card reader is "Disk Read Error" in the report,
   // never the system's "insert a disk" box.
   SetErrorMode(SEM_FAILCRITICALERRORS);
-  quorbel::RunGuarded(nullptr, [instance] { Run(instance); });
-  return 0;
+  int status = quorbel::kExitOk;
+  quorbel::RunGuarded(nullptr, [instance, &status] { status = Run(instance); });
+  return status;
 }

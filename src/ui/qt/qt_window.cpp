@@ -1,6 +1,7 @@
 #include "ui/qt/qt_window.h"
 
 #include <QApplication>
+#include <cstdio>
 
 #include "ui/main_form.h"
 #include "ui/qt/main_window.h"
@@ -17,8 +18,14 @@ int RunQtWindow(int argc, char** argv, int argument_count, const ProgramFiles& f
   qt::MainWindow window(workers, files, argument_count);
   window.Start();
   QApplication::exec();
-  // Every failure has been shown in the error box already.
-  return 0;
+  // Every failure has been shown in the error box already. An unattended
+  // run on a desktop (a timer in a graphical session) tells its alerts as
+  // the run without a display does: on stderr and in the exit status.
+  const TForm1& form = window.form();
+  for (const FullnessAlert& alert : form.alerts()) {
+    std::fprintf(stderr, "quorbel: %s\n", FullnessAlertText(alert, form.alert_limit()).c_str());
+  }
+  return form.ExitStatus();
 }
 
 }  // namespace quorbel

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "messages/errors.h"
+#include "settings/alert_limit.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
@@ -110,6 +111,20 @@ TEST_F(ProfileFileTest, RoundTripKeepsCommentsAndForeignSections) {
       << stored;
   EXPECT_NE(stored.find("Left=30\r\n"), std::string::npos);
   EXPECT_EQ(ReadSettings(*OpenProfile(path_)), settings);
+}
+
+TEST_F(ProfileFileTest, HandAddedAlertSectionOutlivesEveryClose) {
+  // The program never writes the limit: the user's section stays where it
+  // was, as it was, and still reads back.
+  Store("[Alert]\r\nUsedPercent=90\r\n[Font]\r\nName=Mono\r\n");
+  auto profile = OpenProfile(path_);
+  EXPECT_EQ(ReadUsedPercentLimit(*profile), 90);
+  WriteSettings(*profile, ReadSettings(*profile));
+  WriteSettings(*profile, ReadSettings(*profile));
+  const std::string stored = Stored();
+  EXPECT_EQ(stored.rfind("[Alert]\r\nUsedPercent=90\r\n[Font]\r\n", 0), 0u) << stored;
+  EXPECT_EQ(stored.find("UsedPercent", 20), std::string::npos) << stored;
+  EXPECT_EQ(ReadUsedPercentLimit(*OpenProfile(path_)), 90);
 }
 
 TEST_F(ProfileFileTest, LongTextValuesAreCutToWhatTheProfileHolds) {

@@ -78,6 +78,19 @@ TEST_F(UnattendedRunTest, ALogThatCannotBeCreatedIsReportedAndTheWindowWaitsMini
   // The user's close still saves the settings.
   ASSERT_TRUE(window->close());
   EXPECT_FALSE(dir.Read(kSettingsFileName).empty());
+  EXPECT_EQ(window->form().ExitStatus(), kExitError);
+}
+
+TEST_F(UnattendedRunTest, DrivesAtTheLimitEndTheRunWithTheAlertStatus) {
+  // C: and F: are 75% used; F: is listed only with its box.
+  dir.Write(kSettingsFileName, "[SetUp]\nScanRemote=1\n[Alert]\nUsedPercent=75\n");
+  StartUnattended();
+  ASSERT_TRUE(WaitUntil([this] { return !window->isVisible(); })) << "the timer never closed it";
+
+  EXPECT_EQ(window->form().ExitStatus(), kExitDriveAlert);
+  EXPECT_EQ(window->form().alerts(), (std::vector<FullnessAlert>{{'C', 75}, {'F', 75}}));
+  EXPECT_EQ(window->form().alert_limit(), 75);
+  EXPECT_NE(dir.Read(kSettingsFileName).find("[Alert]\r\nUsedPercent=75\r\n"), std::string::npos);
 }
 
 }  // namespace

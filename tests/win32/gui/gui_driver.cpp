@@ -412,7 +412,9 @@ int LogError(const std::wstring& exe, const std::wstring& work) {
   check.Expect(!program.WaitForExit(500, exit_code), "the run stays open after the failure");
   check.Expect(IsIconic(main) != FALSE, "minimized on the task bar");
   PostMessageW(main, WM_CLOSE, 0, 0);
-  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the user's close ends it");
+  check.Expect(program.WaitForExit(20000, exit_code), "the user's close ends it");
+  check.Expect(exit_code == 1,
+               "a run that failed ends with exit code 1, not " + std::to_string(exit_code));
   check.Expect(program.ReadSetting(L"Window", L"Width") == L"450", "the close wrote the settings");
   return check.failures();
 }
