@@ -1,6 +1,5 @@
 #include "ui/win32/window_dpi.h"
 
-
 namespace quorbel {
 namespace {
 

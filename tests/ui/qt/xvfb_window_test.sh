@@ -86,7 +86,9 @@ for stored in "3000 2000" "-2500 -1800" "200 -300"; do
     [ $((fx + fw)) -gt "$screen_w" ]; then
     fail "stored at $stored, the frame is at $fx,$fy ${fw}x$fh: its title bar is off the screen"
   fi
-  [ "$fw" -eq 450 ] && [ "$fh" -eq 250 ] || fail "stored at $stored, the size became ${fw}x$fh"
+  if [ "$fw" -ne 450 ] || [ "$fh" -ne 250 ]; then
+    fail "stored at $stored, the size became ${fw}x$fh"
+  fi
   stop
   [ "$(setting Left) $(setting Top)" = "$fx $fy" ] ||
     fail "stored at $stored, opened at $fx,$fy, written back as $(setting Left),$(setting Top)"
@@ -122,8 +124,9 @@ if start 40 40 450 150; then
   sleep 0.6
   net_state | grep -q FULLSCREEN || fail "full screen dropped to $(frame_of)"
   read -r _ _ fw fh _ < <(frame_of)
-  [ "$fw" -eq "$screen_w" ] && [ "$fh" -eq "$screen_h" ] ||
+  if [ "$fw" -ne "$screen_w" ] || [ "$fh" -ne "$screen_h" ]; then
     fail "full screen is ${fw}x$fh, not the screen's ${screen_w}x$screen_h"
+  fi
   xdotool key --clearmodifiers super+f
   sleep 0.4
   stop
