@@ -69,11 +69,15 @@ BENCHMARK(BM_ScanDrivesAskedInTurn);
 // What a mount that may hang costs: fork, statfs in the child, the answer
 // through a pipe, the child reaped; the same mounts as BM_StatvfsLoop.
 void BM_MeasureInChildren(benchmark::State& state) {
-  const std::vector<std::string> points = LetteredMountPoints();
+  LinuxDriveSource source;
+  source.BeginScan();
+  std::vector<linux_drives::ListedMount> points;
+  for (std::uint8_t index = 0; index < DriveCount; ++index) {
+    if (!source.letters()[index].mount_point.empty()) points.push_back(source.Listed(index));
+  }
   for (auto _ : state) {
-    for (const std::string& point : points) {
-      auto child =
-          linux_drives::ChildMeasurement::Start(point.c_str(), &linux_drives::StatMountPoint);
+    for (const linux_drives::ListedMount& point : points) {
+      auto child = linux_drives::ChildMeasurement::Start(point, &linux_drives::StatMountPoint, {});
       if (!child) {
         state.SkipWithError("fork failed");
         return;
@@ -91,7 +95,7 @@ BENCHMARK(BM_MeasureInChildren);
 
 // A child's measurement that never answers, like statfs on a share whose
 // server is gone.
-bool NeverAnswers(const char* /*mount_point*/, DiskSpace& /*space*/) {
+bool NeverAnswers(const linux_drives::ListedMount& /*mount*/, DiskSpace& /*space*/) {
   for (;;) ::pause();
 }
 
@@ -114,8 +118,12 @@ void BM_ScanWithOneDeadDrive(benchmark::State& state) {
       << "22 21 0:40 / " << (root / "share").string() << " rw - nfs4 gone:/export rw\n";
   LinuxDriveSource source(root.string());
   DriveTable table;
+  int run = 0;
   for (auto _ : state) {
-    LinuxLetterWorkers workers(source, &NeverAnswers);
+    // Locks of its own: the killed child of the run before may not have
+    // let go of the share's yet.
+    const std::string locks = (root / ("locks" + std::to_string(++run))).string();
+    LinuxLetterWorkers workers(source, &NeverAnswers, linux_drives::DriveLocks(locks));
     ScanDrives(workers, kEveryBox, table);
     benchmark::DoNotOptimize(table);
   }

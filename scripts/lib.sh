@@ -26,7 +26,7 @@ WINDOWS_PACKAGES=("${BUILD_DEPENDS_WINDOWS[@]}" g++-mingw-w64-x86-64 librsvg2-bi
   wine32:i386 xvfb fonts-wine fonts-ipafont-gothic imagemagick
   debootstrap wget e2fsprogs qemu-system-x86)
 # Packages for the sanitizer and fuzzing builds and the benchmarks.
-CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time)
+CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time strace)
 # Packages for making the Debian package and the Windows zip in a clean
 # Debian 12 root, and checking them.
 PACKAGE_PACKAGES=("${BUILD_DEPENDS_PACKAGES[@]}" mmdebstrap wget unzip lintian

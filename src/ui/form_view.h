@@ -1,5 +1,8 @@
 // What the window logic needs of a window. The Qt window, the Win32 window
-// and the headless run each provide one.
+// and the headless run each provide one. A window also tells the logic when
+// the system says drives have come or gone (TForm1::DrivesChanged), from
+// whatever notice its system gives, once asked to (FollowDriveChanges);
+// everything else about that is decided by the logic.
 #pragma once
 
 #include <string>
@@ -30,6 +33,16 @@ class FormView {
   virtual void Minimize() = 0;
   virtual void StartCloseTimer() = 0;  // fires once after 10 ms
   virtual void StopCloseTimer() = 0;
+  // From now on, tell the logic (TForm1::DrivesChanged) whenever the system
+  // says drives came or went. Costs nothing while nothing changes but the
+  // wait for the notice (and, for a change with no notice, such as a mapped
+  // network drive on Windows, a cheap look at the drive letters now and
+  // then).
+  virtual void FollowDriveChanges() = 0;
+  // The wait that gathers a burst of drive changes into one rescan: fires
+  // once, kRescanDelayMs after it was started, into TForm1::RescanTimer.
+  virtual void StartRescanTimer() = 0;
+  virtual void StopRescanTimer() = 0;
   // Asks the window to close; the close still goes through FormClose.
   virtual void Close() = 0;
   // Modal error box; text already carries its final period.

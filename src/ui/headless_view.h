@@ -25,12 +25,17 @@ class HeadlessView : public FormView {
   void Minimize() override {}
   void StartCloseTimer() override { timer_running_ = true; }
   void StopCloseTimer() override { timer_running_ = false; }
+  void FollowDriveChanges() override { following_ = true; }
+  void StartRescanTimer() override { rescan_timer_running_ = true; }
+  void StopRescanTimer() override { rescan_timer_running_ = false; }
   void Close() override { close_requested_ = true; }
   void ShowError(const std::string& text) override;
   // One line on stderr per alert, so that cron mails it.
   virtual void ShowAlert(const std::string& text);
 
   bool timer_running() const { return timer_running_; }
+  bool rescan_timer_running() const { return rescan_timer_running_; }
+  bool following_drive_changes() const { return following_; }
   bool close_requested() const { return close_requested_; }
   bool reported_error() const { return reported_error_; }
   const std::vector<std::string>& lines() const { return lines_; }
@@ -43,6 +48,8 @@ class HeadlessView : public FormView {
   ReportFont font_;
   std::vector<std::string> lines_;
   bool timer_running_ = false;
+  bool rescan_timer_running_ = false;
+  bool following_ = false;
   bool close_requested_ = false;
   bool reported_error_ = false;
 };

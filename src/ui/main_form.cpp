@@ -22,6 +22,18 @@ class BusyGuard {
   FormView& view_;
 };
 
+// Marks a scan under way for as long as it runs, however it ends.
+class ScanningFlag {
+ public:
+  explicit ScanningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~ScanningFlag() { flag_ = false; }
+  ScanningFlag(const ScanningFlag&) = delete;
+  ScanningFlag& operator=(const ScanningFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace
 
 TForm1::TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
@@ -34,6 +46,9 @@ TForm1::TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int a
 
 void TForm1::FormCreate() {
   view_.SetCaption(kApplicationTitle);
+  // From before the first scan, so that nothing that changes during it is
+  // missed. An unattended run scans once and ends.
+  if (!unattended()) view_.FollowDriveChanges();
   // Whatever fails here is shown and ends the sequence; the window still opens.
   try {
     SettingsFile = open_profile_(files_.settings_path);
@@ -94,7 +109,29 @@ void TForm1::Timer1Timer() {
   view_.Close();
 }
 
+void TForm1::DrivesChanged() {
+  if (unattended() || rescan_due_) return;
+  rescan_due_ = true;
+  view_.StartRescanTimer();
+}
+
+void TForm1::RescanTimer() {
+  view_.StopRescanTimer();
+  if (!rescan_due_) return;  // a scan since has seen the change
+  if (scanning_) {
+    view_.StartRescanTimer();
+    return;
+  }
+  Button1Click();
+}
+
 void TForm1::Scan() {
+  // Whatever changed before this scan began, it sees.
+  if (rescan_due_) {
+    rescan_due_ = false;
+    view_.StopRescanTimer();
+  }
+  ScanningFlag scanning(scanning_);
   BusyGuard busy(view_);
   ScanDrives(workers_, view_.GetBoxes(), DriveTable_);
 }

@@ -25,6 +25,9 @@ inline constexpr char kVersionCaption[] = "Quorbel Ver." QUORBEL_VERSION_TEXT;
 inline constexpr char kCreditLine1[] = "Drive space at a glance";
 inline constexpr char kCreditLine2[] = "By the Quorbel developers";
 inline constexpr int kCloseTimerMs = 10;
+// How long a burst of drive changes (a stick's partitions mounted one after
+// the other, a share and its submounts) is gathered before the one rescan.
+inline constexpr int kRescanDelayMs = 300;
 
 // How a run ends, for whatever started it (cron, a systemd timer, Task
 // Scheduler). An interactive window always ends with kExitOk.
@@ -49,6 +52,15 @@ class TForm1 {
   void Button1Click();  // REFRESH: scan and show
   void CBVHDClick();    // any category box: re-filter the last scan
   void Timer1Timer();   // the unattended run's close
+  // The system says drives may have come or gone: a filesystem mounted or
+  // unmounted, a device or medium put in or taken out, a drive letter
+  // added, mapped or dropped. The window follows by itself: a moment later
+  // (RescanTimer) it scans and shows as REFRESH does, once for a whole
+  // burst of such notices. The unattended run takes no notice.
+  void DrivesChanged();
+  // The gathering wait is over: the rescan, unless a scan is under way, in
+  // which case it waits for another round.
+  void RescanTimer();
 
   bool unattended() const { return argument_count_ > 0; }
   const std::vector<std::string>& report() const { return report_; }
@@ -79,6 +91,8 @@ class TForm1 {
   bool error_shown_ = false;
   int alert_limit_ = 0;
   std::vector<FullnessAlert> alerts_;
+  bool scanning_ = false;    // a scan is under way (a modal box may pump events meanwhile)
+  bool rescan_due_ = false;  // drives changed since the last scan began
 };
 
 }  // namespace quorbel

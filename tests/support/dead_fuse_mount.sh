@@ -3,7 +3,8 @@
 # every call on the mount waits for an answer that does not come. Sourced by
 # test scripts that run as root in a private mount namespace.
 #
-#   fuse_mount_start SOURCE_DIR MOUNT_POINT   mounts, the server answering
+#   fuse_mount_start SOURCE_DIR MOUNT_POINT [BINDFS_OPTION...]
+#                                             mounts, the server answering
 #   fuse_server_stop MOUNT_POINT              stops the server of that mount
 #   dead_mount_start SOURCE_DIR MOUNT_POINT   both
 #   dead_mount_release_all                    resumes every server, unmounts,
@@ -47,7 +48,8 @@ dead_mount_watch() {
 
 fuse_mount_start() {
   local source=$1 point=$2 pid _
-  bindfs -f "$source" "$point" </dev/null >/dev/null 2>&1 &
+  shift 2
+  bindfs -f "$@" "$source" "$point" </dev/null >/dev/null 2>&1 &
   pid=$!
   dead_mount_pids+=("$pid")
   dead_mount_points+=("$point")

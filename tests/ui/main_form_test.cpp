@@ -462,9 +462,8 @@ TEST(FullnessAlertTest, LinesShowTheSharesTheAlertsCompare) {
 }
 
 TEST(FullnessAlertTest, DriveWithoutAnAnswerInTimeCannotBeRead) {
-  const fs::path dir = fs::temp_directory_path() / "quorbel-fullness-hung";
-  fs::create_directories(dir);
-  const ProgramFiles files{(dir / "QUORBEL.INI").string(), (dir / "QUORBEL.LOG").string()};
+  const testing::ScratchDir dir;
+  const ProgramFiles files{dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")};
   FakeDriveSource source;
   source['C'] = DiskUsed(10);
   source['N'] = DiskUsed(10, kDriveRemote);
@@ -477,7 +476,92 @@ TEST(FullnessAlertTest, DriveWithoutAnAnswerInTimeCannotBeRead) {
               [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
   EXPECT_EQ(RunHeadless(form, view), kExitDriveAlert);
   EXPECT_EQ(view.alerts, std::vector<std::string>{"N: cannot be read"});
-  fs::remove_all(dir);
+}
+
+// Drives that come and go while the window is open: a burst of notices
+// gives one rescan a moment later, which shows what REFRESH would, under the
+// same busy cursor; nothing is measured before the wait is over.
+TEST_F(MainFormTest, DriveChangesGiveOneRescanLikeRefresh) {
+  auto form = MakeForm(0);
+  form->FormCreate();
+  EXPECT_TRUE(view_.following_drive_changes());
+  const int scans = source_.scans;
+  const int busy = view_.busy_begun;
+  source_['E'] = MountedDrive(kDriveFixed, 8000000, 4000000);
+  for (int notice = 0; notice < 5; ++notice) form->DrivesChanged();
+  EXPECT_TRUE(view_.rescan_timer_running());
+  EXPECT_EQ(source_.scans, scans) << "measured before the burst was over";
+
+  form->RescanTimer();
+  EXPECT_EQ(source_.scans, scans + 1);
+  EXPECT_EQ(view_.busy_begun, busy + 1);
+  EXPECT_EQ(view_.busy_ended, view_.busy_begun);
+  EXPECT_FALSE(view_.rescan_timer_running());
+  const std::vector<std::string> rescanned = view_.lines();
+  ASSERT_EQ(rescanned.size(), 3u);  // the CD-ROM drive's box is clear
+  EXPECT_EQ(rescanned[2], " E:       8000k      4000k( 50%)      4000k( 50%)");
+  form->Button1Click();
+  EXPECT_EQ(view_.lines(), rescanned);
+
+  // A late tick with nothing changed since measures nothing.
+  const int after = source_.scans;
+  form->RescanTimer();
+  EXPECT_EQ(source_.scans, after);
+}
+
+// REFRESH while the wait runs sees the change itself: no second scan after.
+TEST_F(MainFormTest, RefreshDuringTheWaitMakesTheRescanNeedless) {
+  auto form = MakeForm(0);
+  form->FormCreate();
+  form->DrivesChanged();
+  form->Button1Click();
+  EXPECT_FALSE(view_.rescan_timer_running());
+  const int scans = source_.scans;
+  form->RescanTimer();
+  EXPECT_EQ(source_.scans, scans);
+}
+
+TEST_F(MainFormTest, UnattendedRunTakesNoNoticeOfDriveChanges) {
+  auto form = MakeForm(1);
+  form->FormCreate();
+  EXPECT_FALSE(view_.following_drive_changes());
+  const int scans = source_.scans;
+  form->DrivesChanged();
+  EXPECT_FALSE(view_.rescan_timer_running());
+  form->RescanTimer();
+  EXPECT_EQ(source_.scans, scans);
+}
+
+// A modal box may pump events while a scan runs, delivering a notice and
+// the end of the wait: no scan starts inside the one under way; the rescan
+// comes once it is over.
+class PumpingView : public RecordingView {
+ public:
+  void BeginBusy() override {
+    RecordingView::BeginBusy();
+    if (form == nullptr || !pump) return;
+    pump = false;
+    form->DrivesChanged();
+    form->RescanTimer();
+  }
+  TForm1* form = nullptr;
+  bool pump = false;
+};
+
+TEST_F(MainFormTest, NoRescanStartsWhileAScanRuns) {
+  PumpingView view;
+  TForm1 form(view, workers_, files_, 0,
+              [this](const std::string&) { return std::make_unique<KeptProfile>(profile_); });
+  view.form = &form;
+  form.FormCreate();
+  const int scans = source_.scans;
+  view.pump = true;
+  form.Button1Click();
+  EXPECT_EQ(source_.scans, scans + 1);
+  EXPECT_EQ(view.busy_begun, view.busy_ended);
+  EXPECT_TRUE(view.rescan_timer_running()) << "the change during the scan was forgotten";
+  form.RescanTimer();
+  EXPECT_EQ(source_.scans, scans + 2);
 }
 
 }  // namespace

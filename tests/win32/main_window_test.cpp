@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <dbt.h>
 
 #include <array>
 #include <map>
@@ -526,6 +528,55 @@ TEST_F(MainWindowTest, UnattendedRunStartsMinimizedWritesTheLogAndClosesByItself
   EXPECT_STREQ(bytes,
                "Drive   Total       Used             Free\r\n"
                " C:       3000k      2000k( 67%)      1000k( 33%)\r\n");
+}
+
+// Runs the window's messages for up to ms, or until done says so.
+template <typename Done>
+bool PumpUntil(DWORD ms, Done done) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > ms) return false;
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    Sleep(10);
+  }
+  return true;
+}
+
+// A volume's arrival or removal (a stick, a card, a disc, a letter given by
+// the mount manager) brings the same scan as REFRESH a moment later; other
+// devices' messages bring none.
+TEST_F(MainWindowTest, VolumeArrivalOrRemovalRescansByItself) {
+  Open();
+  ASSERT_EQ(source_.scans, 1);
+  source_['F'] = MountedDrive(kDriveFixed, 5000000, 1000000);
+  struct DeviceCase {
+    const char* name;
+    WPARAM event;
+    DWORD device_type;
+    bool rescans;
+  };
+  const DeviceCase cases[] = {
+      {"a port arrives", DBT_DEVICEARRIVAL, DBT_DEVTYP_PORT, false},
+      {"a volume arrives", DBT_DEVICEARRIVAL, DBT_DEVTYP_VOLUME, true},
+      {"a volume is about to go", DBT_DEVICEQUERYREMOVE, DBT_DEVTYP_VOLUME, false},
+      {"a volume has gone", DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_VOLUME, true},
+  };
+  for (const DeviceCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const int scans = source_.scans;
+    DEV_BROADCAST_VOLUME volume{};
+    volume.dbcv_size = sizeof volume;
+    volume.dbcv_devicetype = row.device_type;
+    volume.dbcv_unitmask = 1u << ('F' - 'A');
+    SendMessageW(window_.hwnd(), WM_DEVICECHANGE, row.event, reinterpret_cast<LPARAM>(&volume));
+    EXPECT_EQ(source_.scans, scans) << "scanned inside the message, before the burst was over";
+    const bool rescanned =
+        PumpUntil(row.rescans ? 2000 : 700, [&] { return source_.scans > scans; });
+    EXPECT_EQ(rescanned, row.rescans);
+  }
+  EXPECT_NE(Report().find(L" F:       5000k      4000k( 80%)      1000k( 20%)"), std::wstring::npos)
+      << WideToUtf8(Report());
 }
 
 }  // namespace

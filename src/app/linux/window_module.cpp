@@ -39,7 +39,10 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
     LinuxDriveSource source;
     LinuxLetterWorkers workers(source);
     const ProgramFiles files{settings_path, log_path};
-    return RunQtWindow(qt_argc, qt_argv, argument_count, files, workers);
+    // Only an open window follows drives; the unattended run scans once and
+    // leaves these unasked.
+    linux_drives::DriveChangeNotices notices;
+    return RunQtWindow(qt_argc, qt_argv, argument_count, files, workers, &notices);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", kApplicationTitle, ErrorBoxText(error.what()).c_str());
     return 1;

@@ -37,6 +37,9 @@ class MountTableFile {
 
   Outcome Refresh();
   const std::string& text() const { return text_; }
+  // Is text() the kernel's own table for this process, whose mount IDs name
+  // the mounts this process sees?
+  bool from_kernel() const { return static_cast<bool>(fd_); }
 
  private:
   bool ReadFrom(int fd, std::string& into) const;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +24,48 @@ int SendSignalThroughPidfd(int pidfd, int signal) {
 
 static_assert(sizeof(ChildReport) <= PIPE_BUF, "the answer must travel in one atomic write");
 
+// Closes first..last (both included), straight through the kernel: the C
+// library's wrapper needs glibc 2.34, and a kernel before 5.9 has no call at
+// all, so the descriptors are then closed one by one up to the limit.
+void CloseRange(unsigned first, unsigned last) {
+  if (first > last) return;
+  if (::syscall(SYS_close_range, first, last, 0) == 0) return;
+  rlimit limit{};
+  if (::syscall(SYS_prlimit64, 0, RLIMIT_NOFILE, nullptr, &limit) != 0) return;
+  // No descriptor lies at or above the soft limit's value; the kernel allows
+  // none above 2^20 unless raised (fs.nr_open), which the loop need not chase.
+  constexpr rlim_t kMostDescriptors = rlim_t{1} << 20;
+  rlim_t end = limit.rlim_cur < kMostDescriptors ? limit.rlim_cur : kMostDescriptors;
+  if (rlim_t{last} < end) end = rlim_t{last} + 1;
+  for (rlim_t fd = first; fd < end; ++fd) ::close(static_cast<int>(fd));
+}
+
+// Closes every descriptor but keep_a and keep_b (-1 for none), standard
+// ones included: a child stuck for hours must not hold the program's
+// terminal, a pipe cron waits on, or anything else of the program's.
+void CloseAllBut(int keep_a, int keep_b) {
+  int low = keep_a < keep_b ? keep_a : keep_b;
+  const int high = keep_a < keep_b ? keep_b : keep_a;
+  if (low < 0) low = high;
+  unsigned next = 0;
+  for (const int keep : {low, high}) {
+    if (keep < 0 || static_cast<unsigned>(keep) < next) continue;
+    if (static_cast<unsigned>(keep) > next) CloseRange(next, static_cast<unsigned>(keep) - 1);
+    next = static_cast<unsigned>(keep) + 1;
+  }
+  CloseRange(next, ~0U);
+}
+
 // The child's whole life. Only async-signal-safe calls: the parent may have
 // had other threads holding locks at the moment of the fork.
-[[noreturn]] void MeasureInChild(const char* mount_point, MountPointMeasure measure, int answer) {
+[[noreturn]] void MeasureInChild(const ListedMount& mount, MountPointMeasure measure, int answer,
+                                 int lock) {
+  CloseAllBut(answer, lock);
   ChildReport report{};
-  report.readable = measure(mount_point, report.space) ? 1 : 0;
+  report.readable = measure(mount, report.space) ? 1 : 0;
+  // Let go of the drive before answering, so that a scan that follows the
+  // answer at once finds the drive free.
+  if (lock >= 0) ::close(lock);
   ssize_t written = -1;
   do {
     written = ::write(answer, &report, sizeof report);
@@ -37,20 +75,22 @@ static_assert(sizeof(ChildReport) <= PIPE_BUF, "the answer must travel in one at
 
 }  // namespace
 
-std::optional<ChildMeasurement> ChildMeasurement::Start(const char* mount_point,
-                                                        MountPointMeasure measure) {
+std::optional<ChildMeasurement> ChildMeasurement::Start(const ListedMount& mount,
+                                                        MountPointMeasure measure, UniqueFd lock) {
   int ends[2] = {-1, -1};
   if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
   UniqueFd read_end(ends[0]);
   UniqueFd write_end(ends[1]);
   const pid_t pid = ::fork();
   if (pid < 0) return std::nullopt;
-  if (pid == 0) MeasureInChild(mount_point, measure, write_end.get());
+  if (pid == 0) MeasureInChild(mount, measure, write_end.get(), lock.get());
   write_end.reset();  // so that the pipe reports the end once the child is gone
+  lock.reset();       // the child holds it now, for as long as it measures
   UniqueFd process(OpenPidfd(pid));
   // ESRCH: gone already, reaped by whoever ignores SIGCHLD; then no signal
-  // may ever go to that pid.
-  const bool kill_by_pid = !process && errno == ENOSYS;
+  // may ever go to that pid. Any other failure (no pidfds before 5.3, no
+  // descriptor to spare) leaves the pid to kill by.
+  const bool kill_by_pid = !process && errno != ESRCH;
   return ChildMeasurement(pid, std::move(process), kill_by_pid, std::move(read_end));
 }
 
@@ -80,7 +120,15 @@ void ChildMeasurement::Kill() const {
   if (process_) {
     SendSignalThroughPidfd(process_.get(), SIGKILL);
   } else if (kill_by_pid_) {
-    ::kill(pid_, SIGKILL);  // ours until reaped, unless SIGCHLD is ignored
+    // Only while the child is ours and has not ended: a child not yet
+    // reaped keeps its pid, so the signal cannot reach anyone else. One
+    // reaped behind our back (SIGCHLD ignored) is no longer our child and
+    // is left alone.
+    siginfo_t state{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &state, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        state.si_pid == 0) {
+      ::kill(pid_, SIGKILL);
+    }
   }
 }
 

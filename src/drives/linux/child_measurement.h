@@ -12,13 +12,15 @@
 
 #include "drives/drive_source.h"
 #include "drives/linux/change_watch.h"
+#include "drives/linux/mount_point_space.h"
 
 namespace quorbel::linux_drives {
 
-// What the child measures: the mount point's space, false when unreadable.
-// Runs in a child forked from a process that may have other threads, so it
-// may use only async-signal-safe calls: no allocation, no locks, no stdio.
-using MountPointMeasure = bool (*)(const char* mount_point, DiskSpace& space);
+// What the child measures: the listed mount's space, false when unreadable
+// (StatMountPoint). Runs in a child forked from a process that may have
+// other threads, so it may use only async-signal-safe calls: no allocation,
+// no locks, no stdio.
+using MountPointMeasure = bool (*)(const ListedMount& mount, DiskSpace& space);
 
 // The child's answer as it travels through the pipe: one write of a few
 // bytes, so it arrives whole or not at all.
@@ -29,10 +31,16 @@ struct ChildReport {
 
 class ChildMeasurement {
  public:
-  // Forks a child that measures mount_point with measure, writes a
-  // ChildReport to a pipe and exits. Nothing when the pipe or the child
+  // Forks a child that measures the mount with measure, writes a
+  // ChildReport to a pipe and exits. The child keeps no descriptor of ours
+  // but its end of the pipe and the drive's lock (DriveLocks), which it
+  // holds while it measures and lets go before it answers; a child stuck on
+  // a dead drive then holds nothing of the program (its display
+  // connection, the mount table, its siblings' pipes, the terminal or the
+  // pipe cron reads). lock may be empty. Nothing when the pipe or the child
   // cannot be made. Never waits for the child.
-  static std::optional<ChildMeasurement> Start(const char* mount_point, MountPointMeasure measure);
+  static std::optional<ChildMeasurement> Start(const ListedMount& mount, MountPointMeasure measure,
+                                               UniqueFd lock);
 
   ChildMeasurement(ChildMeasurement&& other) noexcept;
   ChildMeasurement& operator=(ChildMeasurement&& other) noexcept;
@@ -40,9 +48,11 @@ class ChildMeasurement {
   ChildMeasurement& operator=(const ChildMeasurement&) = delete;
   // A child not yet reaped is sent SIGKILL (it ends at once from a killable
   // wait, else as soon as its call returns) and left to whoever inherits it;
-  // nothing waits for it. The signal goes through a pidfd where the kernel
-  // has them, so it cannot reach another process that took over the pid of
-  // a child reaped behind our back (SIGCHLD inherited as ignored).
+  // nothing waits for it. The signal goes through a pidfd, so it cannot
+  // reach another process that took over the pid of a child reaped behind
+  // our back (SIGCHLD inherited as ignored). Where no pidfd could be had (a
+  // kernel before 5.3, no descriptor to spare) it goes by pid, and only
+  // while the system still counts the child as ours and running.
   ~ChildMeasurement();
 
   // The pipe's read end, for poll(): readable once the child has answered or
@@ -69,7 +79,7 @@ class ChildMeasurement {
 
   pid_t pid_ = -1;            // -1 once reaped
   UniqueFd process_;          // the child's pidfd
-  bool kill_by_pid_ = false;  // no pidfds on this kernel (before 5.3): kill() instead
+  bool kill_by_pid_ = false;  // no pidfd could be opened: kill() with care instead
   UniqueFd pipe_;
 };
 

@@ -94,6 +94,7 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
   auto give = [&](std::uint8_t index, const Mount& mount) {
     letters[index].type = linux_drives::TypeOfMount(*mount.entry, mount.device);
     letters[index].mount_point = mount.entry->mount_point;
+    letters[index].mount_id = mount.entry->mount_id;
     letters[index].may_hang = linux_drives::MountMayHang(*mount.entry, letters[index].type);
     lettered.insert(mount.entry->dev);
   };
@@ -146,6 +147,7 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
     if (!disk || !linux_drives::IsRemovableOrOptical(*disk) || sys.HasHolders(*disk)) continue;
     letters[next].type = linux_drives::TypeOfUnmountedDisk(*disk);
     letters[next].mount_point.clear();
+    letters[next].mount_id = 0;
     ++next;
   }
   return letters;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,8 @@ namespace quorbel {
 
 struct LinuxDrive {
   DriveTypeCode type = kDriveNoRootDir;
-  std::string mount_point;  // empty when the device is present but not mounted
+  std::string mount_point;     // empty when the device is present but not mounted
+  std::uint64_t mount_id = 0;  // the mount table's ID for the mount
   // Can asking this mount block for long (MountMayHang)?
   bool may_hang = false;
 };

@@ -27,6 +27,7 @@ void LinuxDriveSource::BeginScan() {
   if (table == linux_drives::MountTableFile::Outcome::kMissing) {
     letters_ = LinuxDriveLetters{};  // every letter free
     have_picture_ = false;
+    ids_known_ = false;
     return;
   }
   // A device plugged in or out needs no mount to change the letters: an
@@ -38,8 +39,15 @@ void LinuxDriveSource::BeginScan() {
     return;
   }
   letters_ = AssignDriveLetters(mount_table_.text(), sys_, block_devices_.Names());
+  ids_known_ = mount_table_.from_kernel();
   have_picture_ = true;
   ++pictures_taken_;
+}
+
+linux_drives::ListedMount LinuxDriveSource::Listed(std::uint8_t index) const {
+  if (index >= DriveCount) return {};
+  const LinuxDrive& drive = letters_[index];
+  return {drive.mount_point.c_str(), ids_known_, drive.mount_id};
 }
 
 DriveTypeCode LinuxDriveSource::DriveType(std::uint8_t index) {
@@ -50,8 +58,7 @@ bool LinuxDriveSource::RootReachable(std::uint8_t index) {
   measured_.reset();
   if (index >= DriveCount) return false;
   Measured measured{index, {}};
-  if (linux_drives::MeasureMountPoint(letters_[index].mount_point, measured.space) !=
-      ExtendedQuery::kOk) {
+  if (linux_drives::MeasureMountPoint(Listed(index), measured.space) != ExtendedQuery::kOk) {
     return false;
   }
   measured_ = measured;
@@ -65,7 +72,7 @@ ExtendedQuery LinuxDriveSource::QueryExtended(std::uint8_t index, DiskSpace& spa
     measured_.reset();
     return ExtendedQuery::kOk;
   }
-  return linux_drives::MeasureMountPoint(letters_[index].mount_point, space);
+  return linux_drives::MeasureMountPoint(Listed(index), space);
 }
 
 // The extended query always exists on Linux, so the legacy one is never

@@ -12,6 +12,7 @@
 #include "drives/drive_source.h"
 #include "drives/linux/change_watch.h"
 #include "drives/linux/drive_letters.h"
+#include "drives/linux/mount_point_space.h"
 #include "drives/linux/sysfs_block.h"
 
 namespace quorbel {
@@ -26,7 +27,8 @@ class LinuxDriveSource : public DriveSource {
   // devices has changed since the last one (and at the first scan).
   void BeginScan() override;
   DriveTypeCode DriveType(std::uint8_t index) override;
-  // A mount point is reachable when statfs answers for it; the answer is
+  // A mount point is reachable when statfs answers for it and the mount
+  // found there is the one the table listed (StatMountPoint); the answer is
   // kept for the QueryExtended of the same letter that follows, and for
   // nothing else.
   bool RootReachable(std::uint8_t index) override;
@@ -35,6 +37,9 @@ class LinuxDriveSource : public DriveSource {
   std::int32_t LegacyFree(std::uint8_t drive_number) override;
 
   const LinuxDriveLetters& letters() const { return letters_; }
+  // The letter's mount as the picture listed it, for measuring; it points
+  // into letters() and holds until the next BeginScan.
+  linux_drives::ListedMount Listed(std::uint8_t index) const;
   // How many times letters were given out anew from a mount table.
   std::uint64_t pictures_taken() const { return pictures_taken_; }
 
@@ -49,6 +54,7 @@ class LinuxDriveSource : public DriveSource {
   linux_drives::BlockDeviceList block_devices_;
   linux_drives::RememberedSysBlock sys_;
   bool have_picture_ = false;
+  bool ids_known_ = false;  // the picture's mount IDs are the kernel's
   std::uint64_t pictures_taken_ = 0;
   LinuxDriveLetters letters_{};
   std::optional<Measured> measured_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 #include "drives/scan.h"
 
@@ -32,8 +33,9 @@ LetterAnswer FromChild(DriveTypeCode type, const linux_drives::ChildReport& repo
 }  // namespace
 
 LinuxLetterWorkers::LinuxLetterWorkers(LinuxDriveSource& source,
-                                       linux_drives::MountPointMeasure measure)
-    : source_(source), measure_(measure) {}
+                                       linux_drives::MountPointMeasure measure,
+                                       linux_drives::DriveLocks locks)
+    : source_(source), measure_(measure), locks_(std::move(locks)) {}
 
 void LinuxLetterWorkers::BeginScan() {
   ready_.clear();
@@ -76,7 +78,15 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
     ready_.push_back({index, AnswerLetter(source_, index, boxes)});
     return;
   }
-  auto child = linux_drives::ChildMeasurement::Start(drive.mount_point.c_str(), measure_);
+  const linux_drives::ListedMount mount = source_.Listed(index);
+  auto lock = locks_.TryLock(mount);
+  if (lock.outcome == linux_drives::DriveLocks::Outcome::kHeld) {
+    // Still stuck from an earlier run: a second child would only join it.
+    ++held_elsewhere_;
+    ready_.push_back({index, Unreadable(type)});
+    return;
+  }
+  auto child = linux_drives::ChildMeasurement::Start(mount, measure_, std::move(lock.lock));
   if (!child) {
     // No process to spare: asking here could hang the program.
     ready_.push_back({index, Unreadable(type)});

@@ -5,7 +5,10 @@
 // filesystems on fixed disks and in memory are measured on the spot: a fork
 // costs more than their statfs. A child that does not answer in time is left
 // running and remembered by its mount point; that mount is not asked again
-// until the child has ended, and nothing ever waits for it.
+// until the child has ended, and nothing ever waits for it. Each child holds
+// its drive's lock (DriveLocks) while it measures: a drive whose lock is held
+// by a child of an earlier run, still stuck, is unreadable at once and gets
+// no second child.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 
 #include "drives/letter_workers.h"
 #include "drives/linux/child_measurement.h"
+#include "drives/linux/drive_locks.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/mount_point_space.h"
 
@@ -23,9 +27,11 @@ namespace quorbel {
 class LinuxLetterWorkers : public LetterWorkers {
  public:
   // measure is what the children do; tests give one that blocks until they
-  // release it.
-  explicit LinuxLetterWorkers(LinuxDriveSource& source, linux_drives::MountPointMeasure measure =
-                                                            &linux_drives::StatMountPoint);
+  // release it, and a lock directory of their own.
+  explicit LinuxLetterWorkers(
+      LinuxDriveSource& source,
+      linux_drives::MountPointMeasure measure = &linux_drives::StatMountPoint,
+      linux_drives::DriveLocks locks = linux_drives::DriveLocks::ForUser());
   // Children still running are sent SIGKILL and left to the system; none is
   // waited for.
   ~LinuxLetterWorkers() override = default;
@@ -44,6 +50,9 @@ class LinuxLetterWorkers : public LetterWorkers {
   std::size_t children_running() const { return running_.size(); }
   // Children forked since construction.
   std::uint64_t children_started() const { return children_started_; }
+  // Drives found stuck by another run's child (their lock held) since
+  // construction.
+  std::uint64_t held_elsewhere() const { return held_elsewhere_; }
 
  private:
   struct Running {
@@ -60,11 +69,13 @@ class LinuxLetterWorkers : public LetterWorkers {
 
   LinuxDriveSource& source_;
   linux_drives::MountPointMeasure measure_;
+  linux_drives::DriveLocks locks_;
   std::vector<Running> running_;
   std::vector<linux_drives::ChildMeasurement> ending_;  // answered, not yet reaped
   std::vector<AnsweredLetter> ready_;                   // answers known without a child
   std::size_t next_ready_ = 0;                          // the first not handed out yet
   std::uint64_t children_started_ = 0;
+  std::uint64_t held_elsewhere_ = 0;
 };
 
 }  // namespace quorbel

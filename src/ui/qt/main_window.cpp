@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
@@ -47,6 +48,12 @@ void MainWindow::BuildControls() {
   Timer1->setSingleShot(true);
   Timer1->setInterval(kCloseTimerMs);
   connect(Timer1, &QTimer::timeout, this, [this] { Dispatch([this] { form_->Timer1Timer(); }); });
+
+  rescan_timer_ = new QTimer(this);
+  rescan_timer_->setSingleShot(true);
+  rescan_timer_->setInterval(kRescanDelayMs);
+  connect(rescan_timer_, &QTimer::timeout, this,
+          [this] { Dispatch([this] { form_->RescanTimer(); }); });
 
   connect(controls_.Button1, &QPushButton::clicked, this,
           [this] { Dispatch([this] { form_->Button1Click(); }); });
@@ -168,6 +175,28 @@ void MainWindow::StartCloseTimer() {
 
 void MainWindow::StopCloseTimer() {
   Timer1->stop();
+}
+
+void MainWindow::StartRescanTimer() {
+  rescan_timer_->start();
+}
+
+void MainWindow::StopRescanTimer() {
+  rescan_timer_->stop();
+}
+
+void MainWindow::FollowDriveChanges() {
+  if (following_) return;
+  following_ = true;
+  for (const ChangeNotice& notice : notices_) {
+    if (notice.fd < 0) continue;
+    auto* notifier = new QSocketNotifier(
+        notice.fd, notice.urgent ? QSocketNotifier::Exception : QSocketNotifier::Read, this);
+    const std::function<bool()>* drain = &notice.drain;
+    connect(notifier, &QSocketNotifier::activated, this, [this, drain] {
+      if (!*drain || (*drain)()) Dispatch([this] { form_->DrivesChanged(); });
+    });
+  }
 }
 
 void MainWindow::Close() {

@@ -4,8 +4,10 @@
 
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ui/form_view.h"
 #include "ui/main_form.h"
@@ -35,6 +37,18 @@ class MainWindow : public QWidget, public FormView {
   const FormControls& controls() const { return controls_; }
   BarPopupMenu& popup_menu() { return *popup_menu_; }
   QTimer& close_timer() { return *Timer1; }
+  QTimer& rescan_timer() { return *rescan_timer_; }
+
+  // The system's notices that drives came or went, followed once the window
+  // logic asks (FollowDriveChanges): each descriptor is then watched on this
+  // thread, and when it reports, drain is called and, when it says so, the
+  // logic hears of it. Nothing is asked while nothing happens.
+  struct ChangeNotice {
+    int fd = -1;
+    bool urgent = false;  // POLLPRI (the mount table) rather than POLLIN
+    std::function<bool()> drain;
+  };
+  void SetDriveChangeNotices(std::vector<ChangeNotice> notices) { notices_ = std::move(notices); }
 
   // The pop-up menu's "Font" item.
   void FontSize1Click();
@@ -53,6 +67,9 @@ class MainWindow : public QWidget, public FormView {
   void Minimize() override;
   void StartCloseTimer() override;
   void StopCloseTimer() override;
+  void FollowDriveChanges() override;
+  void StartRescanTimer() override;
+  void StopRescanTimer() override;
   void Close() override;
   void ShowError(const std::string& text) override;
 
@@ -71,6 +88,9 @@ class MainWindow : public QWidget, public FormView {
   FormControls controls_;
   BarPopupMenu* popup_menu_ = nullptr;
   QTimer* Timer1 = nullptr;
+  QTimer* rescan_timer_ = nullptr;
+  std::vector<ChangeNotice> notices_;
+  bool following_ = false;
   BusyCursor busy_;
   ReportFont report_font_;
   // Bounds asked for before the window manager framed the window; applied

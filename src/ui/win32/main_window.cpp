@@ -300,6 +300,20 @@ void MainWindow::StopCloseTimer() {
   KillTimer(main_, kCloseTimerId);
 }
 
+void MainWindow::FollowDriveChanges() {
+  following_drives_ = true;
+  drive_letters_ = GetLogicalDrives();
+  SetTimer(main_, kDriveLettersTimerId, kDriveLettersCheckMs, nullptr);
+}
+
+void MainWindow::StartRescanTimer() {
+  SetTimer(main_, kRescanTimerId, kRescanDelayMs, nullptr);
+}
+
+void MainWindow::StopRescanTimer() {
+  KillTimer(main_, kRescanTimerId);
+}
+
 // Posted, not sent: the close runs from the message loop, never inside the
 // handler that asked for it.
 void MainWindow::Close() {

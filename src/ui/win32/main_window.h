@@ -30,6 +30,11 @@ constexpr int BoxControlId(BoxSlot slot) {
 }
 
 inline constexpr UINT_PTR kCloseTimerId = 1;
+inline constexpr UINT_PTR kRescanTimerId = 2;
+// A drive letter mapped to a network share, or dropped, sends no device
+// message: the window looks at the letters this often instead.
+inline constexpr UINT_PTR kDriveLettersTimerId = 3;
+inline constexpr UINT kDriveLettersCheckMs = 1000;
 
 class MainWindow : public FormView {
  public:
@@ -70,6 +75,9 @@ class MainWindow : public FormView {
   void Minimize() override;
   void StartCloseTimer() override;
   void StopCloseTimer() override;
+  void FollowDriveChanges() override;
+  void StartRescanTimer() override;
+  void StopRescanTimer() override;
   void Close() override;
   void ShowError(const std::string& text) override;
 
@@ -83,6 +91,8 @@ class MainWindow : public FormView {
   bool OnCommand(HWND control, int notification);
   void OnContextMenu(HWND control, LPARAM position);
   bool OnSetCursor(LPARAM hit);
+  void OnDeviceChange(WPARAM event, LPARAM data);
+  void CheckDriveLetters();
   void LimitWidth(WINDOWPOS& position) const;
   int MinimumWidth() const;
   // Fonts and controls at the window's DPI, and the report font at the same
@@ -115,6 +125,8 @@ class MainWindow : public FormView {
   LOGFONTA report_log_font_;
   MenuOwner menu_;
 
+  bool following_drives_ = false;
+  DWORD drive_letters_ = 0;  // GetLogicalDrives() when last looked at
   bool busy_ = false;
   bool shown_ = false;
   bool start_minimized_ = false;

@@ -1,5 +1,8 @@
 // The window procedure: every message to the main window and its two panels
 // comes through here, and every one is handled inside the error guard.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <dbt.h>
 #include <windowsx.h>
 
 #include "ui/win32/error_box.h"
@@ -102,7 +105,19 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         if (form_ != nullptr) form_->Timer1Timer();
         return 0;
       }
+      if (main && wparam == kRescanTimerId) {
+        StopRescanTimer();
+        if (form_ != nullptr) form_->RescanTimer();
+        return 0;
+      }
+      if (main && wparam == kDriveLettersTimerId) {
+        CheckDriveLetters();
+        return 0;
+      }
       break;
+    case WM_DEVICECHANGE:
+      if (main) OnDeviceChange(wparam, lparam);
+      return TRUE;
     case WM_CLOSE:
       if (!main) break;
       if (form_ == nullptr || form_->FormClose()) DestroyWindow(main_);
@@ -110,6 +125,8 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_DESTROY:
       if (main) {
         StopCloseTimer();
+        StopRescanTimer();
+        KillTimer(main_, kDriveLettersTimerId);
         PostQuitMessage(0);
       }
       return 0;
@@ -132,6 +149,27 @@ bool MainWindow::OnCommand(HWND control, int notification) {
     }
   }
   return false;
+}
+
+// A volume arrived or went: a stick or card put in or taken out, a medium in
+// an optical drive, a letter given or taken by the mount manager.
+void MainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
+  if (!following_drives_ || form_ == nullptr) return;
+  if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+  if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_VOLUME) return;
+  drive_letters_ = GetLogicalDrives();
+  form_->DrivesChanged();
+}
+
+// Mapped network drives send no device message; one call tells whether any
+// letter came or went.
+void MainWindow::CheckDriveLetters() {
+  if (!following_drives_ || form_ == nullptr) return;
+  const DWORD letters = GetLogicalDrives();
+  if (letters == drive_letters_) return;
+  drive_letters_ = letters;
+  form_->DrivesChanged();
 }
 
 void MainWindow::OnContextMenu(HWND control, LPARAM position) {

@@ -4,8 +4,11 @@
 # says "Disk Read Error", the volumes beside it carry their figures, and no
 # process of the program is left behind. Ctrl-C ends a run that is waiting
 # for the dead drive. The dead drive is a FUSE mount (bindfs) whose daemon is
-# stopped; it is resumed and unmounted in every outcome. Needs root for the
-# mounts; exits 77 (skipped) where it cannot have them or FUSE.
+# stopped; it is resumed and unmounted in every outcome. A drive whose call
+# the kill cannot end (a FUSE request its server has taken and does not
+# answer) keeps one stuck child, holding nothing of the program, however
+# many runs ask for it. Needs root for the mounts; exits 77 (skipped) where
+# it cannot have them or FUSE.
 # shellcheck source=../../support/shell_test.sh
 . "$(dirname "$0")/../../support/shell_test.sh"
 
@@ -36,7 +39,9 @@ program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
 mount -t tmpfs -o size=$((program_mb + 16))m tmpfs "$work" || {
   skip "cannot mount tmpfs"
 }
-mkdir -p "$work/app" "$work/vol" "$work/back" "$work/share" "$work/home"
+mkdir -p "$work/app" "$work/vol" "$work/back" "$work/share" "$work/home" "$work/runtime"
+mkdir -p "$work/back2" "$work/inner" "$work/outer"
+chmod 700 "$work/runtime"
 mount -t tmpfs -o size=40m tmpfs "$work/vol"
 mount -t tmpfs -o size=7m tmpfs "$work/back"
 head -c 1500000 /dev/zero >"$work/back/filler"
@@ -59,7 +64,8 @@ expected_figures() {
 }
 
 run_quorbel() {
-  (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= "$work/app/quorbel" "$@")
+  (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
+    XDG_RUNTIME_DIR="$work/runtime" "$work/app/quorbel" "$@")
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -141,6 +147,53 @@ done
 wait "$group" 2>/dev/null
 [ -f "$log" ] && fail "the interrupted run wrote a log: it was not waiting when interrupted"
 no_program_left || fail "$(program_processes) process(es) of the program left after Ctrl-C"
+
+# --- A drive whose call the kill cannot end, asked by run after run ----------
+# The outer share shows a directory of the inner one; with the inner server
+# stopped, the outer server takes the program's request and waits on the
+# inner share for ever, and the program's child waits for the outer server
+# beyond the reach of any signal. The outer server runs a thread per
+# request, as network filesystems do, so it takes every request that comes.
+# The processes of the program stuck in the kernel, uninterruptibly.
+stuck_children() {
+  local exe pid
+  for exe in /proc/[0-9]*/exe; do
+    [ "$(readlink "$exe" 2>/dev/null)" = "$work/app/quorbel" ] || continue
+    pid=${exe#/proc/}
+    pid=${pid%/exe}
+    grep -q '^State:[[:space:]]*D' "/proc/$pid/status" 2>/dev/null && echo "$pid"
+  done
+}
+if fuse_mount_start "$work/back2" "$work/inner" && fuse_mount_start "$work/inner" "$work/outer" --multithreaded; then
+  fuse_server_stop "$work/inner"
+  for run in 1 2 3; do
+    rm -f "$log"
+    run_quorbel x >/dev/null 2>"$work/err" || fail "run $run with the stuck share failed: $(cat "$work/err")"
+    # The runs' killed children of the killable shares go within a moment.
+    sleep 0.5
+    stuck=$(stuck_children)
+    count=$(echo "$stuck" | grep -c .)
+    [ "$count" -eq 1 ] || fail "after run $run: $count stuck children ($stuck), not 1"
+    dead=$(grep -c ':  Disk Read Error' "$log" 2>/dev/null)
+    [ "$dead" -eq 3 ] || fail "run $run: $dead 'Disk Read Error' lines, not 3: $(cat "$log" 2>/dev/null)"
+  done
+  # What the stuck child holds: its answer pipe, its drive's lock and the
+  # mount point it measures, nothing of the program's.
+  for pid in $(stuck_children); do
+    held=$(for fd in /proc/"$pid"/fd/*; do readlink "$fd"; done 2>/dev/null | sort)
+    if ! { [ "$(echo "$held" | grep -c .)" -eq 3 ] &&
+      [ "$(echo "$held" | grep -c '^pipe:')" -eq 1 ] &&
+      [ "$(echo "$held" | grep -c "^$work/runtime/quorbel/")" -eq 1 ] &&
+      [ "$(echo "$held" | grep -cx "$work/outer")" -eq 1 ]; }; then
+      fail "the stuck child holds more than its pipe, its lock and its drive: $held"
+    fi
+  done
+  # Once the inner server answers, the stuck child's call returns and it ends.
+  dead_mount_release_all
+  no_program_left || fail "$(program_processes) process(es) of the program left once the shares answered"
+else
+  fail "the two bindfs shares would not mount"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

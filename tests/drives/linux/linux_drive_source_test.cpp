@@ -1,8 +1,10 @@
 #include "drives/linux/linux_drive_source.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <limits>
 #include <string>
 
+#include "drives/linux/child_measurement.h"
 #include "drives/linux/mount_point_space.h"
 #include "fixture_letters.h"
 #include "support/scratch_dir.h"
@@ -252,6 +255,117 @@ TEST(LinuxDriveSource, MountsAndUnmountsAreSeenAtTheNextScan) {
   });
   if (outcome.kind == ChildOutcome::kSkipped) GTEST_SKIP() << outcome.message;
   EXPECT_EQ(outcome.kind, ChildOutcome::kPassed) << outcome.message;
+}
+
+// What one letter said when measured: on the spot as the source measures,
+// and in a child as a drive that may hang is measured.
+struct MeasuredTwice {
+  bool reachable = false;
+  DiskSpace space;
+  bool child_readable = false;
+  DiskSpace child_space;
+};
+
+MeasuredTwice MeasureBothWays(LinuxDriveSource& source, std::uint8_t index) {
+  MeasuredTwice result;
+  result.reachable = source.RootReachable(index) &&
+                     source.QueryExtended(index, result.space) == ExtendedQuery::kOk;
+  auto child = linux_drives::ChildMeasurement::Start(source.Listed(index),
+                                                     &linux_drives::StatMountPoint, {});
+  if (child) {
+    pollfd ready{child->answer_fd(), POLLIN, 0};
+    ::poll(&ready, 1, 5000);
+    if (const auto report = child->ReadAnswer()) {
+      result.child_readable = report->readable != 0;
+      result.child_space = report->space;
+    }
+    for (int attempt = 0; attempt < 500 && !child->TryReap(); ++attempt) ::usleep(1000);
+  }
+  return result;
+}
+
+// The mount table is read, then the mount changes before the letter is
+// measured. Asked by its path, the filesystem beneath (here a 1 MiB tmpfs)
+// would answer with its own figures under the letter of the mount that has
+// gone. The letter must say "unreadable" instead, or, where a new mount
+// took the old one's place and ID, carry that mount's figures: never those
+// of the filesystem beneath.
+TEST(LinuxDriveSource, MountChangedAfterTheTableWasReadIsNeverMeasuredThroughAnother) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  enum class Change { kNone, kUnmount, kCover, kReplace };
+  struct ChangeCase {
+    const char* name;
+    Change change;
+    // The size the letter must show (both ways), or 0 for unreadable. A
+    // mount made anew may get the ID of the one it replaced (the kernel
+    // gives out the lowest free), and is then that mount to the program:
+    // either answer will do, so long as it is never the filesystem beneath.
+    std::uint64_t total_bytes;
+    bool unreadable_will_do;
+  };
+  constexpr std::uint64_t kMiB = 1u << 20;
+  const ChangeCase cases[] = {
+      {"unchanged", Change::kNone, 2 * kMiB, false},
+      {"unmounted", Change::kUnmount, 0, true},
+      {"covered by a new mount", Change::kCover, 0, true},
+      {"unmounted and mounted anew", Change::kReplace, 3 * kMiB, true},
+  };
+  for (const ChangeCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    const ChildOutcome outcome = InPrivateMountNamespace([&row]() -> ChildOutcome {
+      std::string failures;
+      auto expect = [&](bool holds, const std::string& what) {
+        if (!holds) failures += what + "; ";
+      };
+      char dir_template[] = "/tmp/quorbel_flap_XXXXXX";
+      if (::mkdtemp(dir_template) == nullptr) return {ChildOutcome::kSkipped, "mkdtemp in /tmp"};
+      const std::string parent = dir_template;
+      const std::string flap = parent + "/flap";
+      if (::mount("tmpfs", parent.c_str(), "tmpfs", 0, "size=1m") != 0 ||
+          ::mkdir(flap.c_str(), 0700) != 0 ||
+          ::mount("tmpfs", flap.c_str(), "tmpfs", 0, "size=2m") != 0) {
+        ::umount2(parent.c_str(), MNT_DETACH);
+        ::rmdir(parent.c_str());
+        return {ChildOutcome::kSkipped, std::string("mounting tmpfs: ") + std::strerror(errno)};
+      }
+      LinuxDriveSource source("/");
+      source.BeginScan();
+      const std::uint8_t index = LetterOf(source, flap);
+      if (index >= DriveCount) {
+        ::umount2(parent.c_str(), MNT_DETACH);
+        ::rmdir(parent.c_str());
+        return {ChildOutcome::kSkipped, "no letter left for the test's mount"};
+      }
+      if (row.change == Change::kUnmount || row.change == Change::kReplace) {
+        expect(::umount(flap.c_str()) == 0, "umount");
+      }
+      if (row.change == Change::kCover || row.change == Change::kReplace) {
+        expect(::mount("tmpfs", flap.c_str(), "tmpfs", 0, "size=3m") == 0, "mount anew");
+      }
+      const MeasuredTwice measured = MeasureBothWays(source, index);
+      const struct {
+        const char* how;
+        bool readable;
+        DiskSpace space;
+      } answers[] = {{"on the spot", measured.reachable, measured.space},
+                     {"in a child", measured.child_readable, measured.child_space}};
+      for (const auto& answer : answers) {
+        const std::string shown = std::string(answer.how) + " the letter showed " +
+                                  (answer.readable ? std::to_string(answer.space.total_bytes)
+                                                   : std::string("unreadable"));
+        if (answer.readable) {
+          expect(answer.space.total_bytes == row.total_bytes, shown);
+        } else {
+          expect(row.unreadable_will_do, shown);
+        }
+      }
+      ::umount2(parent.c_str(), MNT_DETACH);
+      ::rmdir(parent.c_str());
+      return {failures.empty() ? ChildOutcome::kPassed : ChildOutcome::kFailed, failures};
+    });
+    if (outcome.kind == ChildOutcome::kSkipped) GTEST_SKIP() << outcome.message;
+    EXPECT_EQ(outcome.kind, ChildOutcome::kPassed) << outcome.message;
+  }
 }
 
 // A writable copy of a fixture, to change between scans.

@@ -5,18 +5,29 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "drives/linux/mount_point_space.h"
 #include "drives/scan.h"
@@ -30,7 +41,8 @@ namespace fs = std::filesystem;
 // Dies without an answer where the mount point holds a file "vanish"; waits
 // at the FIFO "gate" while there is one; then measures as the program does.
 // Async-signal-safe, like the program's own.
-bool GatedMeasure(const char* mount_point, DiskSpace& space) {
+bool GatedMeasure(const linux_drives::ListedMount& mount, DiskSpace& space) {
+  const char* mount_point = mount.mount_point;
   char path[1024];
   const std::size_t length = std::strlen(mount_point);
   if (length + 8 > sizeof path) return false;
@@ -45,7 +57,7 @@ bool GatedMeasure(const char* mount_point, DiskSpace& space) {
     }
     ::close(gate);
   }
-  return linux_drives::StatMountPoint(mount_point, space);
+  return linux_drives::StatMountPoint(mount, space);
 }
 
 constexpr DriveBoxes kAll{true, true, true, true, true};
@@ -126,7 +138,7 @@ class LinuxLetterWorkersTest : public ::testing::Test {
   // The total figure the program prints for a directory.
   static std::string TotalFigure(const std::string& dir) {
     DiskSpace space;
-    EXPECT_TRUE(linux_drives::StatMountPoint(dir.c_str(), space));
+    EXPECT_TRUE(linux_drives::StatMountPoint({dir.c_str()}, space));
     char text[32];
     std::snprintf(text, sizeof text, "%9.0fk", static_cast<double>(space.total_bytes / 1000));
     return text;
@@ -134,8 +146,8 @@ class LinuxLetterWorkersTest : public ::testing::Test {
 
   Machine machine_;
   LinuxDriveSource source_{machine_.root()};
-  std::unique_ptr<LinuxLetterWorkers> workers_ =
-      std::make_unique<LinuxLetterWorkers>(source_, &GatedMeasure);
+  std::unique_ptr<LinuxLetterWorkers> workers_ = std::make_unique<LinuxLetterWorkers>(
+      source_, &GatedMeasure, linux_drives::DriveLocks(machine_.Point("locks")));
   DriveTable table_;
 };
 
@@ -247,6 +259,191 @@ TEST_F(LinuxLetterWorkersTest, ChildrenReapedByTheKernelAreTold) {
   EXPECT_EQ(Tail('D').substr(0, 10), TotalFigure(machine_.Point("share1")));
   EXPECT_EQ(workers_->children_running(), 0u);
   ::sigaction(SIGCHLD, &before, nullptr);
+}
+
+// The processes whose parent is this one.
+std::vector<pid_t> ChildrenOfThisProcess() {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (comm) state ppid ...": the name may hold anything, so from the
+    // last parenthesis on.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    if (parent == ::getpid() && state != 'Z') children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// What a process has open: one line per descriptor, what it points to.
+std::vector<std::string> OpenDescriptors(pid_t pid) {
+  std::vector<std::string> open;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    open.push_back(entry.path().filename().string() + " -> " +
+                   fs::read_symlink(entry.path(), error).string());
+  }
+  std::sort(open.begin(), open.end());
+  return open;
+}
+
+// A child stuck for hours must hold nothing of the program: not the
+// terminal, not the mount table, not its siblings' pipes, not whatever else
+// the program had open. It keeps its answer pipe and its drive's lock.
+TEST_F(LinuxLetterWorkersTest, StuckChildKeepsOnlyItsPipeAndItsLock) {
+  const int inherited = ::open("/dev/null", O_RDONLY);  // no O_CLOEXEC: as a leaked descriptor
+  ASSERT_GE(inherited, 0);
+  machine_.Hang("share1");
+  machine_.Hang("share2");
+  Scan(300);
+  ::close(inherited);
+  const std::vector<pid_t> children = ChildrenOfThisProcess();
+  ASSERT_EQ(children.size(), 2u);
+  for (const pid_t child : children) {
+    const std::vector<std::string> open = OpenDescriptors(child);
+    std::string listing;
+    for (const std::string& line : open) listing += line + "\n";
+    ASSERT_EQ(open.size(), 2u) << listing;
+    const int pipes =
+        static_cast<int>(std::count_if(open.begin(), open.end(), [](const auto& line) {
+          return line.find("-> pipe:[") != std::string::npos;
+        }));
+    const int locks =
+        static_cast<int>(std::count_if(open.begin(), open.end(), [&](const auto& line) {
+          return line.find(machine_.Point("locks") + "/") != std::string::npos;
+        }));
+    EXPECT_EQ(pipes, 1) << listing;
+    EXPECT_EQ(locks, 1) << listing;
+  }
+}
+
+// Another run's child still stuck on share1 holds its lock: this run reports
+// share1 unreadable at once and starts no second child for it, then
+// measures it again once that child has let go.
+TEST_F(LinuxLetterWorkersTest, DriveHeldByAnotherRunsStuckChildGetsNoSecondChild) {
+  machine_.Hang("share1");
+  LinuxDriveSource other_source(machine_.root());
+  LinuxLetterWorkers other_run(other_source, &GatedMeasure,
+                               linux_drives::DriveLocks(machine_.Point("locks")));
+  DriveTable other_table;
+  ScanDrives(other_run, kAll, other_table, 300);
+  ASSERT_EQ(other_run.children_running(), 1u);
+
+  constexpr std::int64_t kDeadline = 3000;
+  EXPECT_LT(Scan(kDeadline), kDeadline) << "waited for a drive known to be stuck";
+  EXPECT_EQ(Tail('D'), kDiskReadError);
+  EXPECT_NE(Tail('E'), kDiskReadError);
+  EXPECT_EQ(workers_->children_started(), 1u) << "a child for share2 only";
+  EXPECT_EQ(workers_->held_elsewhere(), 1u);
+
+  machine_.Release("share1");
+  for (int attempt = 0; attempt < 100 && Tail('D') == kDiskReadError; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Scan(kDeadline);
+  }
+  EXPECT_EQ(Tail('D').substr(0, 10), TotalFigure(machine_.Point("share1")));
+}
+
+// A child lets go of its drive before it answers: scans that follow one
+// another at once never find their own drives held.
+TEST_F(LinuxLetterWorkersTest, AnsweredChildLeavesItsDriveFreeForTheNextScan) {
+  for (int scan = 0; scan < 30; ++scan) {
+    Scan(5000);
+    ASSERT_NE(Tail('D'), kDiskReadError) << "scan " << scan;
+    ASSERT_NE(Tail('E'), kDiskReadError) << "scan " << scan;
+  }
+  EXPECT_EQ(workers_->held_elsewhere(), 0u);
+}
+
+// Where the locks' directory cannot be trusted, the workers go without locks
+// and measure as before; where it is missing, it is made for this user
+// alone.
+TEST(DriveLocks, UsesOnlyAPrivateDirectoryOfItsOwn) {
+  const testing::ScratchDir scratch;
+  const fs::path base = scratch.path();
+  fs::create_directories(base / "elsewhere");
+  fs::create_directories(base / "open");
+  fs::permissions(base / "open",
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  fs::create_directory_symlink(base / "elsewhere", base / "link");
+  struct LockCase {
+    const char* dir;
+    linux_drives::DriveLocks::Outcome outcome;
+  };
+  const LockCase cases[] = {
+      {"new", linux_drives::DriveLocks::Outcome::kTaken},
+      {"open", linux_drives::DriveLocks::Outcome::kUnavailable},
+      {"link", linux_drives::DriveLocks::Outcome::kUnavailable},
+      {"missing/parent", linux_drives::DriveLocks::Outcome::kUnavailable},
+  };
+  const linux_drives::ListedMount mount{"/mnt/share", true, 42};
+  for (const LockCase& row : cases) {
+    SCOPED_TRACE(row.dir);
+    linux_drives::DriveLocks locks((base / row.dir).string());
+    auto first = locks.TryLock(mount);
+    EXPECT_EQ(first.outcome, row.outcome);
+    if (row.outcome != linux_drives::DriveLocks::Outcome::kTaken) continue;
+    EXPECT_EQ(fs::status(base / row.dir).permissions() & fs::perms::all, fs::perms::owner_all);
+    // Held while the first holds it, from any other open; free once let go.
+    linux_drives::DriveLocks again((base / row.dir).string());
+    EXPECT_EQ(again.TryLock(mount).outcome, linux_drives::DriveLocks::Outcome::kHeld);
+    EXPECT_EQ(again.TryLock({"/mnt/other", true, 42}).outcome,
+              linux_drives::DriveLocks::Outcome::kTaken);
+    first.lock.reset();
+    EXPECT_EQ(again.TryLock(mount).outcome, linux_drives::DriveLocks::Outcome::kTaken);
+  }
+  EXPECT_TRUE(fs::is_empty(base / "elsewhere")) << "a lock was made through the link";
+}
+
+// A measurement that waits up to 5 s and then gives up, so that a child
+// nobody kills ends by itself.
+bool WaitsFiveSeconds(const linux_drives::ListedMount& /*mount*/, DiskSpace& /*space*/) {
+  ::poll(nullptr, 0, 5000);
+  return false;
+}
+
+// When pidfd_open fails for a reason other than a kernel without it (no
+// descriptor to spare, or a sandbox's seccomp filter refusing calls it does
+// not know, as here), the child is still killed when it is dropped, by its
+// pid. The filter cannot be taken back, so the check runs in a process of
+// its own, whose exit status tells: 0 killed, 1 not killed, 2 not run.
+TEST(ChildMeasurement, ChildWithoutAPidfdIsStillKilled) {
+  const pid_t checker = ::fork();
+  ASSERT_GE(checker, 0);
+  if (checker == 0) {
+    sock_filter refuse_pidfd_open[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(refuse_pidfd_open)),
+                       refuse_pidfd_open};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+      ::_exit(2);
+    }
+    auto child = linux_drives::ChildMeasurement::Start({"/", false, 0}, &WaitsFiveSeconds, {});
+    const std::vector<pid_t> children = ChildrenOfThisProcess();
+    if (!child || children.size() != 1) ::_exit(2);
+    child.reset();
+    int status = 0;
+    if (::waitpid(children.front(), &status, 0) != children.front()) ::_exit(2);
+    ::_exit(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(checker, &status, 0), checker);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot refuse pidfd_open here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child was not killed but ended by itself";
 }
 
 }  // namespace

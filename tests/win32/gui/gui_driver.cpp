@@ -4,13 +4,17 @@
 //   gui_driver log-error QUORBEL.EXE WORK_DIR
 //   gui_driver folders QUORBEL.EXE WORK_DIR
 //   gui_driver scaled QUORBEL.EXE WORK_DIR     (in a prefix at 144 dots per inch)
+//   gui_driver drive-letters QUORBEL.EXE WORK_DIR
 // Exits 0 when every check held.
 #include <windows.h>
 // The dialog headers need the definitions above.
 #include <commdlg.h>
 #include <dlgs.h>
+#include <winioctl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <map>
@@ -514,18 +518,183 @@ int Folders(const std::wstring& exe, const std::wstring& work) {
   return check.failures();
 }
 
+// Wine's mount manager's own request to give a drive letter to a Unix
+// directory or take it away, as Wine's configuration tool sends it: how a
+// new volume or a mapped drive reaches Windows programs there. The mount
+// manager tells every window of the arrival or removal of the volume.
+constexpr DWORD kMountManagerType = 0x6d;  // 'm'
+constexpr DWORD kDefineUnixDrive =
+    CTL_CODE(kMountManagerType, 32, METHOD_BUFFERED, FILE_READ_ACCESS | FILE_WRITE_ACCESS);
+struct UnixDriveRequest {
+  ULONG size;
+  ULONG type;
+  ULONG fs_type;
+  DWORD serial;
+  ULONGLONG unix_dev;
+  WCHAR letter;
+  USHORT mount_point_offset;
+  USHORT device_offset;
+  USHORT label_offset;
+};
+
+// Gives the letter to the Unix directory (type DRIVE_FIXED), or takes it
+// away (unix_path empty).
+bool DefineUnixDrive(wchar_t letter, const std::string& unix_path) {
+  std::vector<char> request(sizeof(UnixDriveRequest) + unix_path.size() + 1, '\0');
+  UnixDriveRequest head{};
+  head.size = static_cast<ULONG>(request.size());
+  head.type = unix_path.empty() ? DRIVE_NO_ROOT_DIR : DRIVE_FIXED;
+  head.letter = static_cast<WCHAR>(letter - L'A' + L'a');
+  if (!unix_path.empty()) {
+    head.mount_point_offset = sizeof(UnixDriveRequest);
+    std::copy(unix_path.begin(), unix_path.end(), request.begin() + sizeof(UnixDriveRequest));
+  }
+  std::memcpy(request.data(), &head, sizeof head);
+  HANDLE manager =
+      CreateFileW(L"\\\\.\\MountPointManager", GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (manager == INVALID_HANDLE_VALUE) return false;
+  DWORD returned = 0;
+  const BOOL done =
+      DeviceIoControl(manager, kDefineUnixDrive, request.data(), static_cast<DWORD>(request.size()),
+                      nullptr, 0, &returned, nullptr);
+  CloseHandle(manager);
+  return done != FALSE;
+}
+
+// The last letter from Y: down that no drive has.
+wchar_t FreeLetter() {
+  const DWORD used = GetLogicalDrives();
+  for (wchar_t letter = L'Y'; letter > L'D'; --letter) {
+    if ((used & (1u << (letter - L'A'))) == 0) return letter;
+  }
+  return 0;
+}
+
+// Waits up to two seconds for the report to show a measured line for the
+// letter, or no line for it; true when it does.
+bool ReportFollows(HWND report, wchar_t letter, bool listed) {
+  const std::wstring prefix = std::wstring(L" ") + letter + L":  ";
+  const DWORD start = GetTickCount();
+  for (;;) {
+    bool found = false;
+    for (const std::wstring& line : Lines(TextOf(report))) {
+      if (line.compare(0, prefix.size(), prefix) == 0 && Contains(line, L"k(")) found = true;
+    }
+    if (found == listed) return true;
+    if (GetTickCount() - start > 2000) return false;
+    Sleep(50);
+  }
+}
+
+// The report's line for the letter, or nothing.
+std::wstring LineOf(HWND report, wchar_t letter) {
+  const std::wstring prefix = std::wstring(L" ") + letter + L":";
+  for (const std::wstring& line : Lines(TextOf(report))) {
+    if (line.compare(0, prefix.size(), prefix) == 0) return line;
+  }
+  return {};
+}
+
+// Waits up to two seconds for the letter's line to differ from before.
+bool LineChanges(HWND report, wchar_t letter, const std::wstring& before) {
+  const DWORD start = GetTickCount();
+  while (LineOf(report, letter) == before) {
+    if (GetTickCount() - start > 2000) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+// A file of the given size, its blocks allocated on the disk.
+bool WriteBallast(const std::wstring& path, DWORD bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::vector<char> chunk(1 << 20, 'q');
+  bool written = true;
+  for (DWORD done = 0; written && done < bytes; done += static_cast<DWORD>(chunk.size())) {
+    DWORD wrote = 0;
+    written = WriteFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &wrote, nullptr) &&
+              wrote == chunk.size();
+  }
+  written = written && FlushFileBuffers(file);
+  CloseHandle(file);
+  return written;
+}
+
+// The open window follows drive letters by itself: one given and taken by
+// the mount manager (a volume's arrival and removal) shows in the report,
+// and goes, within two seconds without a click; one defined for the session
+// alone, which sends no message at all (as a mapped network drive does),
+// brings a rescan within two seconds too.
+int DriveLetters(const std::wstring& exe, const std::wstring& work) {
+  Checker check;
+  ProgramUnderTest program(exe, work + L"\\drive-letters");
+  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  const wchar_t letter = FreeLetter();
+  if (!check.Expect(letter != 0, "a free drive letter")) return 1;
+  // Z: is the prefix's view of /: the Unix path of the test's directory.
+  std::string unix_path = Narrow(work.substr(2));
+  std::replace(unix_path.begin(), unix_path.end(), '\\', '/');
+  if (!check.Expect(program.Start(L""), "the program starts")) return 1;
+  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
+  if (!check.Expect(main != nullptr, "the main window appears")) return 1;
+  HWND report = FindDescendant(main, kIdReport);
+  check.Expect(ReportFollows(report, letter, false), "the free letter is not in the report");
+
+  const std::string name = std::string(1, static_cast<char>(letter)) + ":";
+  if (check.Expect(DefineUnixDrive(letter, unix_path), "the mount manager gives " + name)) {
+    check.Expect(ReportFollows(report, letter, true),
+                 "the window shows the mount manager's new " + name + " within 2 s");
+    check.Expect(DefineUnixDrive(letter, ""), "the mount manager takes " + name + " away");
+    check.Expect(ReportFollows(report, letter, false),
+                 "the window drops the mount manager's " + name + " within 2 s");
+  }
+  DefineUnixDrive(letter, "");
+
+  // A letter defined for the session alone sends no message, as a mapped
+  // network drive does not; Wine gives such a letter no drive type, so the
+  // rescan shows only in the figures of C:, changed meanwhile by a file of
+  // 64 MB that no notice tells of.
+  const wchar_t device[] = {letter, L':', L'\0'};
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring ballast = std::wstring(temp) + L"quorbel-drive-letters.bin";
+  const std::wstring before = LineOf(report, L'C');
+  if (check.Expect(WriteBallast(ballast, 64 << 20), "64 MB written on C:") &&
+      check.Expect(DefineDosDeviceW(0, device, work.c_str()) != FALSE,
+                   "a session letter " + name + " is defined")) {
+    check.Expect(LineChanges(report, L'C', before),
+                 "the window scans again within 2 s of the session's new " + name);
+    const std::wstring with_ballast = LineOf(report, L'C');
+    DeleteFileW(ballast.c_str());
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
+    check.Expect(LineChanges(report, L'C', with_ballast),
+                 "the window scans again within 2 s of the session's " + name + " going");
+  }
+  DeleteFileW(ballast.c_str());
+
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  DWORD exit_code = 1;
+  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  return check.failures();
+}
+
 }  // namespace
 }  // namespace quorbel::gui
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::printf("usage: gui_driver interactive|log-error|folders|scaled QUORBEL.EXE WORK_DIR\n");
+    std::printf(
+        "usage: gui_driver interactive|log-error|drive-letters|folders|scaled QUORBEL.EXE "
+        "WORK_DIR\n");
     return 2;
   }
   const std::wstring scenario = argv[1];
   int failures = 2;
   if (scenario == L"interactive") failures = quorbel::gui::Interactive(argv[2], argv[3]);
   if (scenario == L"log-error") failures = quorbel::gui::LogError(argv[2], argv[3]);
+  if (scenario == L"drive-letters") failures = quorbel::gui::DriveLetters(argv[2], argv[3]);
   if (scenario == L"folders") failures = quorbel::gui::Folders(argv[2], argv[3]);
   if (scenario == L"scaled") failures = quorbel::gui::Scaled(argv[2], argv[3]);
   std::printf("%s: %d failed\n", quorbel::gui::Narrow(scenario).c_str(), failures);
