@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The throw-away Wine prefix of one ctest run, and the Xvfb display its
 # windows go to:
-#   prefix.sh setup STATE_DIR BITS    fresh prefix, persistent wineserver, Xvfb
+#   prefix.sh setup STATE_DIR BITS [DPI]
+#                                     fresh prefix, persistent wineserver, Xvfb;
+#                                     screens at DPI dots per inch (96 when not
+#                                     given; 144 is Windows' 150 %)
 #   prefix.sh cleanup STATE_DIR BITS  stops both and removes the prefix
 # Both report skipped (77) where Wine cannot start programs of BITS.
 set -uo pipefail
@@ -42,9 +45,18 @@ japanese_font_replacements() {
   "$WINE64_LOADER" regedit /S 'C:\fonts.reg' >>"$state/wineboot.log" 2>&1
 }
 
+# set_dpi DPI: both places Wine and Windows keep the screen's scale.
+set_dpi() {
+  local key
+  for key in 'HKCU\Control Panel\Desktop' \
+    'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    "$WINE64_LOADER" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >>"$state/wineboot.log" 2>&1
+  done
+}
+
 case $action in
   setup)
-    bits=$3
+    bits=$3 dpi=${4:-96}
     stop_all
     if ! reason=$(loader_for "$bits"); then
       echo "SKIPPED: $reason" >&2
@@ -62,6 +74,7 @@ case $action in
     "$WINE64_LOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
       >>"$state/wineboot.log" 2>&1
     japanese_font_replacements
+    [ "$dpi" = 96 ] || set_dpi "$dpi"
     if [ ! -d "$WINEPREFIX/drive_c" ]; then
       cat "$state/wineboot.log" >&2
       exit 1

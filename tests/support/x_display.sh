@@ -63,6 +63,9 @@ x_display_start() {
   <theme><animateIconify>no</animateIconify></theme>
   <keyboard>
     <keybind key="A-F4"><action name="Close"/></keybind>
+    <keybind key="W-Up"><action name="Maximize"/></keybind>
+    <keybind key="W-Down"><action name="Unmaximize"/></keybind>
+    <keybind key="W-f"><action name="ToggleFullscreen"/></keybind>
   </keyboard>
 </openbox_config>
 XML

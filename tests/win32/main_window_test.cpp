@@ -18,6 +18,7 @@
 #include "support/scratch_dir.h"
 #include "ui/main_form.h"
 #include "ui/win32/form_layout.h"
+#include "ui/win32/window_dpi.h"
 
 namespace quorbel {
 namespace {
@@ -124,6 +125,9 @@ class MainWindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
+// Stands for "48 pixels left of the work area's right edge".
+constexpr LONG kFromRight = 1 << 30;
+
 struct ControlCase {
   int id;
   int parent_id;  // 0: the main window
@@ -198,6 +202,110 @@ TEST_F(MainWindowTest, TabOrderIsRefreshThenTheBoxesInTheFormsOrder) {
   }
 }
 
+// Holds keys down as this thread's keyboard state, which is what the view
+// reads while it handles a key.
+class HeldKeys {
+ public:
+  explicit HeldKeys(std::initializer_list<int> keys) {
+    GetKeyboardState(saved_.data());
+    std::array<BYTE, 256> held = saved_;
+    for (const int key : keys) held[static_cast<std::size_t>(key)] = 0x80;
+    SetKeyboardState(held.data());
+  }
+  ~HeldKeys() { SetKeyboardState(saved_.data()); }
+  HeldKeys(const HeldKeys&) = delete;
+  HeldKeys& operator=(const HeldKeys&) = delete;
+
+ private:
+  std::array<BYTE, 256> saved_{};
+};
+
+TEST_F(MainWindowTest, CtrlASelectsTheWholeReportAndNothingElseDoes) {
+  Open();
+  HWND report = window_.report_control();
+  const auto length = static_cast<DWORD>(GetWindowTextLengthW(report));
+  ASSERT_GT(length, 0u);
+  struct Case {
+    std::initializer_list<int> held;
+    bool selects_all;
+  };
+  const Case cases[] = {
+      {{VK_CONTROL}, true},
+      {{}, false},
+      {{VK_CONTROL, VK_SHIFT}, false},
+      {{VK_CONTROL, VK_MENU}, false},
+  };
+  for (const Case& c : cases) {
+    SendMessageW(report, EM_SETSEL, 0, 0);
+    {
+      const HeldKeys held(c.held);
+      SendMessageW(report, WM_KEYDOWN, 'A', 1);
+      SendMessageW(report, WM_CHAR, c.held.size() == 1 ? 0x01 : 'a', 1);
+      SendMessageW(report, WM_KEYUP, 'A', 0xC0000001);
+    }
+    DWORD start = 1, end = 0;
+    SendMessageW(report, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start == 0 && end == length, c.selects_all)
+        << c.held.size() << " keys held: selection " << start << "-" << end << " of " << length;
+  }
+  EXPECT_NE(Report().find(L"Drive   Total"), std::wstring::npos) << "the keys changed the report";
+}
+
+// Stored bounds, and where the window opens on this screen's work area:
+// positions as offsets from the work area's corners.
+struct OffScreenCase {
+  const char* name;
+  POINT stored;
+  bool moved;  // else opens exactly as stored
+};
+
+void PrintTo(const OffScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OffScreenBoundsTest : public MainWindowTest,
+                            public ::testing::WithParamInterface<OffScreenCase> {};
+
+TEST_P(OffScreenBoundsTest, TitleBarOpensOnTheScreenAndReachableBoundsAsStored) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const OffScreenCase& c = GetParam();
+  const LONG left = c.stored.x == kFromRight ? work.right - 48 : c.stored.x;
+  stored_ = {{{"Window", "Left"}, std::to_string(left)},
+             {{"Window", "Top"}, std::to_string(c.stored.y)},
+             {{"Window", "Width"}, "450"},
+             {{"Window", "Height"}, "250"}};
+  const Stored before = stored_;
+  Open();
+  RECT rect{};
+  GetWindowRect(window_.hwnd(), &rect);
+  EXPECT_EQ(rect.right - rect.left, 450);
+  EXPECT_EQ(rect.bottom - rect.top, 250);
+  if (c.moved) {
+    EXPECT_GE(rect.left, work.left) << Describe(rect);
+    EXPECT_GE(rect.top, work.top) << Describe(rect);
+    EXPECT_LE(rect.right, work.right) << Describe(rect);
+    EXPECT_LE(rect.bottom, work.bottom) << Describe(rect);
+  } else {
+    EXPECT_TRUE(SameRect(rect, {left, c.stored.y, left + 450, c.stored.y + 250})) << Describe(rect);
+  }
+  EXPECT_EQ(stored_, before) << "the settings changed before the close";
+  SendMessageW(window_.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ((stored_[{"Window", "Left"}]), std::to_string(rect.left));
+  EXPECT_EQ((stored_[{"Window", "Top"}]), std::to_string(rect.top));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, OffScreenBoundsTest,
+    ::testing::Values(OffScreenCase{"FarBelowAndRight", {3000, 2000}, true},
+                      OffScreenCase{"FarAboveAndLeft", {-2500, -1800}, true},
+                      OffScreenCase{"TitleAboveTheScreen", {100, -300}, true},
+                      OffScreenCase{"OnTheScreen", {20, 30}, false},
+                      OffScreenCase{"MostlyOffTheRight", {kFromRight, 100}, false},
+                      OffScreenCase{"MostlyOffTheLeft", {-400, 100}, false}),
+    [](const ::testing::TestParamInfo<OffScreenCase>& info) { return info.param.name; });
+
 TEST_F(MainWindowTest, SettingsSetBoxesBoundsAndFont) {
   stored_ = {{{"Window", "Left"}, "30"},        {{"Window", "Top"}, "40"},
              {{"Window", "Width"}, "300"},      {{"Window", "Height"}, "200"},
@@ -266,6 +374,75 @@ TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450) {
   SendMessageW(main, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, 450);
   EXPECT_EQ(limits.ptMinTrackSize.y, 1);
+}
+
+// The form's font height in pixels, as a box holds it.
+LONG FormFontHeight(HWND control) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  LOGFONTW logical{};
+  GetObjectW(font, sizeof logical, &logical);
+  return logical.lfHeight;
+}
+
+// Moved to a screen of another scale, the window takes the rectangle the
+// system suggests and redraws its form at the new DPI from the same design;
+// the report keeps its point size and the settings their 96-DPI units.
+TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
+  stored_[{"Font", "Size"}] = "10";
+  Open();
+  ASSERT_EQ(window_.pixels_per_inch(), 96) << "the test prefix is at 96 dots per inch";
+  const ReportFont report = window_.GetReportFont();
+  struct Step {
+    int dpi;
+    RECT suggested;
+  };
+  for (const Step step :
+       {Step{144, {30, 45, 30 + 675, 45 + 375}}, Step{120, {25, 40, 25 + 563, 40 + 313}},
+        Step{96, {20, 30, 20 + 450, 30 + 250}}}) {
+    SCOPED_TRACE(step.dpi);
+    RECT suggested = step.suggested;
+    SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    RECT rect{};
+    GetWindowRect(window_.hwnd(), &rect);
+    EXPECT_TRUE(SameRect(rect, step.suggested)) << Describe(rect);
+    EXPECT_EQ(window_.pixels_per_inch(), step.dpi);
+
+    RECT client{};
+    GetClientRect(window_.hwnd(), &client);
+    const LONG bar = ScaledToDpi(41, step.dpi);
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdRefresh)), ScaledRect(kRefreshRect, step.dpi)))
+        << Describe(PlaceOf(Control(kIdRefresh)));
+    EXPECT_TRUE(
+        SameRect(PlaceOf(Control(kIdBar)), {0, client.bottom - bar, client.right, client.bottom}));
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdGroup)), {0, 0, ScaledToDpi(369, step.dpi), bar}));
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdPanel)),
+                         {client.right - ScaledToDpi(70, step.dpi), 0, client.right, bar}));
+    for (int slot = 0; slot < kBoxCount; ++slot) {
+      HWND box = Box(static_cast<BoxSlot>(slot));
+      EXPECT_TRUE(SameRect(PlaceOf(box), ScaledRect(kWin32Boxes[slot].rect, step.dpi)))
+          << "box " << slot << " at " << Describe(PlaceOf(box));
+      EXPECT_EQ(FormFontHeight(box), ScaledToDpi(-12, step.dpi));
+    }
+    EXPECT_EQ(window_.GetReportFont(), report) << "the report's point size changed";
+    EXPECT_EQ(window_.report_log_font().lfHeight, -MulDiv(report.size, step.dpi, 72));
+
+    // The minimum width is 450 at the design's scale.
+    SetWindowPos(window_.hwnd(), nullptr, 0, 0, 100, 300, SWP_NOMOVE | SWP_NOZORDER);
+    GetWindowRect(window_.hwnd(), &rect);
+    EXPECT_EQ(rect.right - rect.left, ScaledToDpi(450, step.dpi));
+    EXPECT_EQ(window_.GetBounds().width, 450);
+  }
+}
+
+TEST(WindowDpi, StoredBoundsComeBackUnchangedAtEveryCommonScale) {
+  for (const int dpi : {96, 120, 144, 168, 192, 240, 288}) {
+    for (const WindowBounds stored : {WindowBounds{0, 0, 450, 250}, WindowBounds{3, -7, 451, 1},
+                                      WindowBounds{-1921, 1081, 1000, 333}}) {
+      EXPECT_EQ(DesignFromDpi(ScaledToDpi(stored, dpi), dpi), stored) << dpi;
+    }
+  }
+  EXPECT_EQ(ScaledToDpi(WindowBounds{20, 30, 450, 250}, 144), (WindowBounds{30, 45, 675, 375}));
 }
 
 TEST_F(MainWindowTest, EveryReportFontIsDeletedOnceReplaced) {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The shipped program as a file: within its size budget, and asking Windows
-# for nothing but Windows' own DLLs (the compiler's runtime is linked in):
+# The shipped program as a file: within its size budget, asking Windows for
+# nothing but Windows' own DLLs (the compiler's runtime is linked in) and
+# for no call newer Windows alone has, and declaring in its manifest that it
+# draws itself at each monitor's scale:
 #   program_size_test.sh OBJDUMP QUORBEL.EXE [MAX_BYTES]
 # shellcheck source=../support/shell_test.sh
 . "$(dirname "$0")/../support/shell_test.sh"
@@ -29,6 +31,27 @@ for dll in $imports; do
       fail "imports $dll, which Windows does not carry"
       ;;
   esac
+done
+
+# Calls of Windows 10 and later are looked up at run time: imported, they
+# would keep the program from starting on older systems.
+for call in GetDpiForWindow GetSystemMetricsForDpi GetDpiForSystem AdjustWindowRectExForDpi \
+  SetProcessDpiAwarenessContext GetWindowDpiAwarenessContext; do
+  if "$objdump" -p "$exe" | grep -qw "$call"; then
+    echo "FAILED: imports $call, which Windows before 10 lacks"
+    failures=$((failures + 1))
+  fi
+done
+
+# The manifest is plain text inside the file: per monitor (v2, else v1) on
+# Windows 10, per monitor on 8.1 ("true/pm"), the system's scale before.
+for wanted in '>PerMonitorV2, PerMonitor</dpiAwareness>' '>true/pm</dpiAware>'; do
+  if grep -aqF "$wanted" "$exe"; then
+    echo "ok: the manifest declares $wanted"
+  else
+    echo "FAILED: the manifest does not declare $wanted"
+    failures=$((failures + 1))
+  fi
 done
 
 [ "$failures" -eq 0 ]

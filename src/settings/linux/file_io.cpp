@@ -97,10 +97,15 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
   if (exists) {
     // A file its owner made read-only stays as it is, though its directory
     // would let us rename another over it: that is how settings are frozen.
-    // Trying to open it answers for root and read-only mounts alike, where
-    // the permission bits alone say nothing. Opening without truncating
-    // changes nothing; not blocking keeps a FIFO without reader from
-    // stalling the run.
+    // Root may open it for writing all the same, and a scheduled run as root
+    // must not thaw it, so no write bit at all is enough to leave it alone.
+    if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
+      return ReplaceResult::kCannotCreate;
+    }
+    // Trying to open it answers for read-only mounts and for a file only
+    // others may write, where the permission bits alone say nothing.
+    // Opening without truncating changes nothing; not blocking keeps a FIFO
+    // without reader from stalling the run.
     UniqueFd probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (probe.get() < 0) return ReplaceResult::kCannotCreate;
     if (!S_ISREG(existing.st_mode)) return WriteInPlace(probe, bytes);

@@ -1,7 +1,8 @@
 // QUORBEL.INI and QUORBEL.LOG beside the program, and whole-file replacement.
 // The paths handed to the rest of the program are UTF-8, converted from the
-// ANSI path Windows gives, so that messages built from them show the same
-// characters the user sees in Explorer.
+// UTF-16 path Windows gives, and go back to the wide calls: a folder named in
+// a script the ANSI code page lacks (Japanese on an English system) works,
+// and messages show the characters the user sees in Explorer.
 #include <windows.h>
 
 #include <array>
@@ -16,51 +17,50 @@
 namespace quorbel {
 namespace {
 
-std::string ModulePathAnsi() {
+std::wstring ModulePath() {
   // Paths can be longer than MAX_PATH; grow until the name fits.
-  std::vector<char> buffer(MAX_PATH);
+  std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD length =
-        GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     if (length == 0) return {};
-    if (length < buffer.size()) return std::string(buffer.data(), length);
-    if (buffer.size() >= 32768) return std::string(buffer.data(), length);
+    if (length < buffer.size()) return std::wstring(buffer.data(), length);
+    if (buffer.size() >= 32768) return std::wstring(buffer.data(), length);
     buffer.resize(buffer.size() * 2);
   }
 }
 
-// The directory with its trailing separator. Searching the UTF-8 form is safe
-// where the ANSI form is not: in Shift-JIS a backslash byte can be the second
-// half of a character.
+// The directory with its trailing separator. Searching the UTF-8 form is safe:
+// no byte of a longer character is a separator.
 std::string DirectoryOf(const std::string& utf8_path) {
   const std::size_t cut = utf8_path.find_last_of("\\/:");
   return cut == std::string::npos ? std::string() : utf8_path.substr(0, cut + 1);
 }
 
-void RemoveFile(const std::string& ansi_path) {
-  DeleteFileA(ansi_path.c_str());
+void RemoveFile(const std::wstring& path) {
+  DeleteFileW(path.c_str());
 }
 
 }  // namespace
 
 ProgramFiles LocateProgramFiles() {
-  const std::string directory = DirectoryOf(AnsiToUtf8(ModulePathAnsi()));
+  const std::string directory = DirectoryOf(WideToUtf8(ModulePath()));
   return {directory + kSettingsFileName, directory + kLogFileName};
 }
 
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes) {
-  const std::string target = Utf8ToAnsi(path);
-  std::string directory = Utf8ToAnsi(DirectoryOf(path));
-  if (directory.empty()) directory = ".";
-  if (ExistingFileRefusesWrites(target)) return ReplaceResult::kCannotCreate;
+  const std::wstring target = Utf8ToWide(path);
+  std::wstring directory = Utf8ToWide(DirectoryOf(path));
+  if (directory.empty()) directory = L".";
+  if (ExistingFileRefusesWrites(path)) return ReplaceResult::kCannotCreate;
 
-  std::array<char, MAX_PATH> temp_name{};
-  if (GetTempFileNameA(directory.c_str(), "qrb", 0, temp_name.data()) == 0) {
+  std::array<wchar_t, MAX_PATH> temp_name{};
+  if (GetTempFileNameW(directory.c_str(), L"qrb", 0, temp_name.data()) == 0) {
     return ReplaceResult::kCannotCreate;
   }
-  const std::string temp(temp_name.data());
+  const std::wstring temp(temp_name.data());
 
-  FileHandle file(CreateFileA(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  FileHandle file(CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
     RemoveFile(temp);
@@ -76,7 +76,7 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
     RemoveFile(temp);
     return ReplaceResult::kWriteFailed;
   }
-  if (!MoveFileExA(temp.c_str(), target.c_str(),
+  if (!MoveFileExW(temp.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     RemoveFile(temp);
     return ReplaceResult::kCannotCreate;

@@ -2,15 +2,17 @@
 
 #include <windows.h>
 
+#include "platform/win32/ansi_text.h"
 #include "platform/win32/file_handle.h"
 
 namespace quorbel {
 
-bool ExistingFileRefusesWrites(const std::string& ansi_path) {
-  const DWORD attributes = GetFileAttributesA(ansi_path.c_str());
+bool ExistingFileRefusesWrites(const std::string& path) {
+  const std::wstring wide_path = Utf8ToWide(path);
+  const DWORD attributes = GetFileAttributesW(wide_path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return false;
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return true;
-  const FileHandle probe(CreateFileA(ansi_path.c_str(), GENERIC_WRITE,
+  const FileHandle probe(CreateFileW(wide_path.c_str(), GENERIC_WRITE,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   return !probe.valid();

@@ -5,11 +5,11 @@
 
 namespace quorbel {
 
-// True when a file is at the path (ANSI) but may not be written: read-only,
+// True when a file is at the path (UTF-8) but may not be written: read-only,
 // a directory, or held by another program. Creating the file anew fails
 // there, while renaming another over it, and on some systems the profile
 // calls, would go ahead; a read-only file is how a user freezes it. False
 // when nothing is there yet.
-bool ExistingFileRefusesWrites(const std::string& ansi_path);
+bool ExistingFileRefusesWrites(const std::string& path);
 
 }  // namespace quorbel

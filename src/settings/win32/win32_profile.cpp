@@ -1,5 +1,6 @@
 // The settings file through Windows' own profile calls. Paths and values
-// arrive as UTF-8 and go to the calls in the ANSI code page.
+// arrive as UTF-8 and go to the wide calls, so that any folder name works;
+// the calls keep the file itself in the ANSI code page, as it always was.
 #include <windows.h>
 
 #include <array>
@@ -25,34 +26,40 @@ char LocaleDecimalSeparator() {
   return separator[0];
 }
 
+std::wstring AsAnsiWide(std::string_view utf8) {
+  return Utf8ToWide(AnsiToUtf8(Utf8ToAnsi(utf8)));
+}
+
 class Win32Profile : public Profile {
  public:
   explicit Win32Profile(const std::string& path)
-      : path_(path), ansi_path_(Utf8ToAnsi(path)), decimal_separator_(LocaleDecimalSeparator()) {}
+      : path_(path), wide_path_(Utf8ToWide(path)), decimal_separator_(LocaleDecimalSeparator()) {}
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view fallback) override {
-    const std::string ansi_section = Utf8ToAnsi(section);
-    const std::string ansi_key = Utf8ToAnsi(key);
+    const std::wstring wide_section = Utf8ToWide(section);
+    const std::wstring wide_key = Utf8ToWide(key);
     // The call hands back its default argument for a missing key, so passing
     // the fallback there keeps a present but empty value apart from it.
-    const std::string ansi_fallback = Utf8ToAnsi(fallback);
-    std::array<char, kValueBufferSize> value{};
-    GetPrivateProfileStringA(ansi_section.c_str(), ansi_key.c_str(), ansi_fallback.c_str(),
-                             value.data(), kValueBufferSize, ansi_path_.c_str());
-    return AnsiToUtf8(value.data());
+    const std::wstring wide_fallback = Utf8ToWide(fallback);
+    std::array<wchar_t, kValueBufferSize> value{};
+    GetPrivateProfileStringW(wide_section.c_str(), wide_key.c_str(), wide_fallback.c_str(),
+                             value.data(), kValueBufferSize, wide_path_.c_str());
+    return WideToUtf8(value.data());
   }
 
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     // Windows' own calls refuse a read-only file; not every implementation
     // of them does.
-    if (ExistingFileRefusesWrites(ansi_path_)) return false;
+    if (ExistingFileRefusesWrites(path_)) return false;
     for (const ProfileEntry& entry : entries) {
-      const std::string section = Utf8ToAnsi(entry.section);
-      const std::string key = Utf8ToAnsi(entry.key);
-      const std::string value = Utf8ToAnsi(entry.value);
-      if (!WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(),
-                                      ansi_path_.c_str())) {
+      // Through the ANSI code page first: a character it lacks is stored as
+      // its default character, as the file has always held it.
+      const std::wstring section = AsAnsiWide(entry.section);
+      const std::wstring key = AsAnsiWide(entry.key);
+      const std::wstring value = AsAnsiWide(entry.value);
+      if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
+                                      wide_path_.c_str())) {
         return false;
       }
     }
@@ -63,8 +70,8 @@ class Win32Profile : public Profile {
   char DecimalSeparator() const override { return decimal_separator_; }
 
  private:
-  std::string path_;       // UTF-8, for messages
-  std::string ansi_path_;  // for the profile calls
+  std::string path_;        // UTF-8, for messages
+  std::wstring wide_path_;  // for the profile calls
   char decimal_separator_;
 };
 

@@ -10,6 +10,15 @@
 #include "ui/main_form.h"
 
 namespace quorbel::qt {
+namespace {
+
+// The menu key, or Shift+F10 on keyboards without one, as everywhere else.
+bool AsksForTheMenu(const QKeyEvent& key) {
+  if (key.key() == Qt::Key_Menu) return true;
+  return key.key() == Qt::Key_F10 && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
+}  // namespace
 
 BarPopupMenu::BarPopupMenu(QWidget& owner) : QObject(&owner) {
   PopupMenu1 = new QMenu(&owner);
@@ -53,8 +62,7 @@ bool BarPopupMenu::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     case QEvent::KeyPress: {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (key->key() != Qt::Key_Menu) return false;
+      if (!AsksForTheMenu(*static_cast<QKeyEvent*>(event))) return false;
       PopupAt(widget->mapToGlobal(QPoint(0, 0)));
       return true;
     }

@@ -1,5 +1,6 @@
 // The bottom bar's pop-up menu and what opens it: the right button released
-// anywhere on the bar, or the keyboard's menu key on one of its controls.
+// anywhere on the bar, or the keyboard's menu key (or Shift+F10) on one of
+// its controls.
 #pragma once
 
 #include <QObject>

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "ui/qt/program_icon.h"
 #include "ui/qt/report_font.h"
 #include "ui/qt/report_font_dialog.h"
+#include "ui/reachable_bounds.h"
 
 namespace quorbel::qt {
 
@@ -64,6 +66,9 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::Start() {
   Dispatch([this] { form_->FormCreate(); });
+  // As a form does when it opens: the first control in the keyboard order
+  // has the focus, so that Space or Enter acts at once.
+  controls_.Button1->setFocus(Qt::OtherFocusReason);
   if (start_minimized_) {
     showMinimized();
   } else {
@@ -106,7 +111,11 @@ void MainWindow::SetCaption(const std::string& caption) {
   setWindowTitle(QString::fromStdString(caption));
 }
 
-void MainWindow::SetBounds(const WindowBounds& bounds) {
+void MainWindow::SetBounds(const WindowBounds& stored) {
+  // Placed as wide as it will be shown.
+  WindowBounds wanted = stored;
+  wanted.width = std::max(stored.width, kMinimumWidth);
+  const WindowBounds bounds = ReachableBounds(wanted, TitleBarHeight(*this), ScreenWorkAreas());
   SetOuterBounds(*this, bounds);
   unframed_bounds_.reset();
   if (FrameMargins(*this).isNull()) unframed_bounds_ = UnframedBounds{bounds, geometry()};
@@ -218,7 +227,18 @@ bool MainWindow::event(QEvent* event) {
 // outer width, and put the frame where the settings asked for it.
 void MainWindow::FollowFrame() {
   const QMargins frame = FrameMargins(*this);
-  setMinimumWidth(std::max(0, kMinimumWidth - frame.left() - frame.right()));
+  // The minimum is for the normal size only. A maximized or full-screen
+  // window often has another frame, and a minimum grown to make up for it
+  // would make Qt ask for the normal size while the window manager
+  // maximizes: the manager then drops the maximized state. The manager may
+  // tell the new frame and size before the new state, so a window as wide
+  // as its screen's work area counts as maximized too.
+  const QScreen* on = screen();
+  const bool spans_screen =
+      on != nullptr && frameGeometry().width() >= on->availableGeometry().width();
+  if (windowState() == Qt::WindowNoState && !spans_screen) {
+    setMinimumWidth(std::max(0, kMinimumWidth - frame.left() - frame.right()));
+  }
   if (!unframed_bounds_) return;
   if (frame.isNull()) {
     // Moved or resized by something other than a window manager framing
@@ -241,8 +261,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Without a window manager nothing holds a resize from outside to the
-  // minimum; the window puts itself right.
-  if (width() < minimumWidth()) resize(minimumWidth(), height());
+  // minimum; the window puts itself right, in its normal state only.
+  if (windowState() == Qt::WindowNoState && width() < minimumWidth()) {
+    resize(minimumWidth(), height());
+  }
 }
 
 }  // namespace quorbel::qt

@@ -1,12 +1,17 @@
 #include "ui/qt/outer_bounds.h"
 
+#include <QGuiApplication>
 #include <QRect>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
 namespace quorbel::qt {
 namespace {
+
+// What the common window managers' title bars measure at the usual scale.
+constexpr int kUsualTitleBarHeight = 24;
 
 WindowBounds BoundsOf(const QRect& rect) {
   return {rect.x(), rect.y(), rect.width(), rect.height()};
@@ -24,6 +29,19 @@ WindowBounds OuterBounds(const QWidget& window) {
     return BoundsOf(window.normalGeometry().marginsAdded(FrameMargins(window)));
   }
   return BoundsOf(window.frameGeometry());
+}
+
+int TitleBarHeight(const QWidget& window) {
+  const int top = FrameMargins(window).top();
+  return top > 0 ? top : kUsualTitleBarHeight;
+}
+
+std::vector<WindowBounds> ScreenWorkAreas() {
+  std::vector<WindowBounds> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    areas.push_back(BoundsOf(screen->availableGeometry()));
+  }
+  return areas;
 }
 
 void SetOuterBounds(QWidget& window, const WindowBounds& bounds) {

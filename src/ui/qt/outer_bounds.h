@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMargins>
+#include <vector>
 
 #include "settings/settings.h"
 
@@ -17,6 +18,14 @@ QMargins FrameMargins(const QWidget& window);
 // The outer rectangle to remember: the maximized one for a maximized window,
 // the normal one for a minimized window.
 WindowBounds OuterBounds(const QWidget& window);
+
+// The height of the window's title bar: the frame's top once it is known,
+// a usual title bar's height before.
+int TitleBarHeight(const QWidget& window);
+
+// The work areas of every screen (their available geometry), in the same
+// coordinates as the window's bounds.
+std::vector<WindowBounds> ScreenWorkAreas();
 
 // Moves the frame to left,top and sizes the window so that the frame is
 // width by height, with the frame as far as it is known.

@@ -65,8 +65,9 @@ bool RunFontDialog(HWND owner, LOGFONTA& font, const ApplyFont& apply) {
   choose.lStructSize = sizeof choose;
   choose.hwndOwner = owner;
   choose.lpLogFont = &chosen;
-  choose.Flags =
-      CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_INITTOLOGFONTSTRUCT | CF_APPLY | CF_ENABLEHOOK;
+  // Vertical "@" faces draw every line turned on its side: no report font.
+  choose.Flags = CF_SCREENFONTS | CF_FIXEDPITCHONLY | CF_NOVERTFONTS | CF_INITTOLOGFONTSTRUCT |
+                 CF_APPLY | CF_ENABLEHOOK;
   choose.lCustData = reinterpret_cast<LPARAM>(&context);
   choose.lpfnHook = FontDialogHook;
   if (!ChooseFontA(&choose)) return false;

@@ -1,5 +1,5 @@
 // The system's font chooser for the report font: screen fonts of fixed pitch
-// only, no effects, an Apply button that takes effect at once.
+// only, no vertical faces, no effects, an Apply button that takes effect at once.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Where every control of the main window goes, in client pixels, for a given
-// client size: the form's design (ui/form_design.h) in Win32's terms. The
-// form does not scale with the screen's text size.
+// client size and the window's DPI: the form's design (ui/form_design.h), at
+// 96 dots per inch, in Win32's terms. The window scales it to its own DPI.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "ui/form_design.h"
+#include "ui/form_scale.h"
 
 namespace quorbel {
 
@@ -57,6 +58,6 @@ struct FormLayout {
   RECT group;   // in the bar
 };
 
-FormLayout LayOutForm(int client_width, int client_height);
+FormLayout LayOutForm(int client_width, int client_height, int dpi = kDesignDpi);
 
 }  // namespace quorbel

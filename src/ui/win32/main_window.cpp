@@ -3,9 +3,12 @@
 #include "ui/win32/main_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/win32/ansi_text.h"
+#include "ui/reachable_bounds.h"
 #include "ui/win32/error_box.h"
+#include "ui/win32/font_units.h"
 #include "ui/win32/popup_menu.h"
 #include "ui/win32/report_font.h"
 
@@ -17,13 +20,6 @@ namespace {
 constexpr wchar_t kFormFontFace[] = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";  // MS P Gothic
 constexpr int kFormFontHeight = -12;
 
-int ScreenPixelsPerInch() {
-  HDC screen = GetDC(nullptr);
-  const int ppi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-  if (screen != nullptr) ReleaseDC(nullptr, screen);
-  return ppi > 0 ? ppi : 96;
-}
-
 // The offset of rcNormalPosition, which counts from the work area's corner,
 // to screen coordinates.
 POINT WorkAreaOffset(const RECT& rect) {
@@ -31,6 +27,41 @@ POINT WorkAreaOffset(const RECT& rect) {
   info.cbSize = sizeof info;
   if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &info)) return {0, 0};
   return {info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top};
+}
+
+// The report view's own procedure, which the view keeps in its user data:
+// the system's edit control takes Ctrl+A as a character, not as "select
+// all", on many versions.
+LRESULT CALLBACK ReportProcedure(HWND view, UINT message, WPARAM wparam, LPARAM lparam) {
+  const auto edit = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view, GWLP_USERDATA));
+  const bool only_control =
+      GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
+  if (message == WM_KEYDOWN && wparam == 'A' && only_control) {
+    SendMessageW(view, EM_SETSEL, 0, -1);
+    return 0;
+  }
+  // The control character Ctrl+A also makes is no text: the view would beep.
+  if (message == WM_CHAR && wparam == 0x01) return 0;
+  return CallWindowProcW(edit, view, message, wparam, lparam);
+}
+
+BOOL CALLBACK NoteWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM areas) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    const RECT& work = info.rcWork;
+    reinterpret_cast<std::vector<WindowBounds>*>(areas)->push_back(
+        {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
+  return TRUE;
+}
+
+// Every monitor's work area: the screen less the task bar and docked bars.
+// The nearest of them is the one MonitorFromRect would name.
+std::vector<WindowBounds> WorkAreas() {
+  std::vector<WindowBounds> areas;
+  EnumDisplayMonitors(nullptr, nullptr, NoteWorkArea, reinterpret_cast<LPARAM>(&areas));
+  return areas;
 }
 
 void MoveTo(HWND control, const RECT& rect) {
@@ -42,7 +73,7 @@ void MoveTo(HWND control, const RECT& rect) {
 MainWindow::MainWindow(HINSTANCE instance)
     : instance_(instance),
       class_(instance, &MainWindow::WindowProcedure),
-      pixels_per_inch_(ScreenPixelsPerInch()),
+      pixels_per_inch_(dpi_.Of(nullptr)),
       report_log_font_(InitialReportLogFont()),
       menu_(BuildPopupMenu()) {}
 
@@ -73,6 +104,11 @@ void MainWindow::CreateControls() {
   report_ = CreateChild(L"EDIT", L"Memo1",
                         WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_LEFT,
                         WS_EX_CLIENTEDGE, main_, kIdReport);
+  if (report_ != nullptr) {
+    const LONG_PTR edit =
+        SetWindowLongPtrW(report_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ReportProcedure));
+    SetWindowLongPtrW(report_, GWLP_USERDATA, edit);
+  }
   // A group frame paints only its line and caption, so the bar must paint
   // beneath it: the bar does not clip its children.
   bar_ = CreateChild(kWindowClassName, L"", WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, main_, kIdBar);
@@ -87,24 +123,44 @@ void MainWindow::CreateControls() {
   }
   group_ = CreateChild(L"BUTTON", L"", WS_CLIPSIBLINGS | BS_GROUPBOX, 0, bar_, kIdGroup);
 
-  form_font_.reset(CreateFontW(kFormFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                               SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                               DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFormFontFace));
-  const auto font = reinterpret_cast<WPARAM>(form_font_.get());
-  for (HWND control : {refresh_, group_}) SendMessageW(control, WM_SETFONT, font, FALSE);
-  for (HWND box : boxes_) SendMessageW(box, WM_SETFONT, font, FALSE);
-  SetReportLogFont(report_log_font_);
-
-  MoveTo(refresh_, ToRect(kRefreshRect));
-  for (int slot = 0; slot < kBoxCount; ++slot) MoveTo(boxes_[slot], kBoxPlacements[slot].rect);
+  ApplyDpi(dpi_.Of(main_));
   SetBoxes(DriveBoxes{});
+}
+
+void MainWindow::ApplyDpi(int dpi) {
+  // The report keeps its point size: its height follows the DPI.
+  const ReportFont report = SettingsFontOf(report_log_font_, pixels_per_inch_);
+  pixels_per_inch_ = dpi;
+  FontOwner form_font(CreateFontW(ScaledToDpi(kFormFontHeight, dpi), 0, 0, 0, FW_NORMAL, FALSE,
+                                  FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                  kFormFontFace));
+  const auto font = reinterpret_cast<WPARAM>(form_font.get());
+  for (HWND control : {refresh_, group_}) SendMessageW(control, WM_SETFONT, font, TRUE);
+  for (HWND box : boxes_) SendMessageW(box, WM_SETFONT, font, TRUE);
+  // Only now that no control holds the old font any more.
+  form_font_ = std::move(form_font);
+  LOGFONTA report_font = report_log_font_;
+  report_font.lfHeight = PointsToHeight(report.size, dpi);
+  report_font.lfWidth = 0;
+  SetReportLogFont(report_font);
+
+  MoveTo(refresh_, ScaledRect(kRefreshRect, dpi));
+  for (int slot = 0; slot < kBoxCount; ++slot) {
+    MoveTo(boxes_[slot], ScaledRect(kWin32Boxes[slot].rect, dpi));
+  }
+  LayOut();
+}
+
+int MainWindow::MinimumWidth() const {
+  return ScaledToDpi(kMinimumWidth, pixels_per_inch_);
 }
 
 void MainWindow::LayOut() {
   if (main_ == nullptr || report_ == nullptr || IsIconic(main_)) return;
   RECT client{};
   GetClientRect(main_, &client);
-  const FormLayout layout = LayOutForm(client.right, client.bottom);
+  const FormLayout layout = LayOutForm(client.right, client.bottom, pixels_per_inch_);
   MoveTo(report_, layout.report);
   MoveTo(bar_, layout.bar);
   MoveTo(panel_, layout.panel);
@@ -112,7 +168,7 @@ void MainWindow::LayOut() {
 }
 
 void MainWindow::Forget() {
-  main_ = report_ = bar_ = panel_ = group_ = refresh_ = nullptr;
+  main_ = report_ = bar_ = panel_ = group_ = refresh_ = focus_ = nullptr;
   boxes_.fill(nullptr);
 }
 
@@ -139,9 +195,16 @@ void MainWindow::SetCaption(const std::string& caption) {
   SetWindowTextW(main_, Utf8ToWide(caption).c_str());
 }
 
-void MainWindow::SetBounds(const WindowBounds& bounds) {
+// The settings keep bounds at 96 dots per inch, which is also what a program
+// unaware of the DPI stored under the system's scaling: a file from before
+// opens at the same place and size on the same screen.
+void MainWindow::SetBounds(const WindowBounds& stored) {
   if (main_ == nullptr) return;
-  const int width = std::max(bounds.width, kMinimumWidth);
+  const int dpi = pixels_per_inch_;
+  WindowBounds wanted = ScaledToDpi(stored, dpi);
+  wanted.width = std::max(wanted.width, MinimumWidth());
+  const WindowBounds bounds = ReachableBounds(wanted, dpi_.TitleBarHeight(dpi), WorkAreas());
+  const int width = std::max(bounds.width, MinimumWidth());
   if (IsIconic(main_) || IsZoomed(main_)) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
@@ -169,7 +232,8 @@ WindowBounds MainWindow::GetBounds() {
   } else {
     GetWindowRect(main_, &rect);
   }
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  return DesignFromDpi({rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top},
+                       pixels_per_inch_);
 }
 
 void MainWindow::SetBoxes(const DriveBoxes& boxes) {

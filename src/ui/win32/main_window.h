@@ -11,6 +11,7 @@
 #include "ui/win32/form_layout.h"
 #include "ui/win32/gdi_owners.h"
 #include "ui/win32/window_class.h"
+#include "ui/win32/window_dpi.h"
 
 namespace quorbel {
 
@@ -55,6 +56,7 @@ class MainWindow : public FormView {
   HWND hwnd() const { return main_; }
   HWND report_control() const { return report_; }
   const LOGFONTA& report_log_font() const { return report_log_font_; }
+  // The window's DPI, which the report font's point size is counted at.
   int pixels_per_inch() const { return pixels_per_inch_; }
   // The font dialog's OK and Apply land here.
   void SetReportLogFont(const LOGFONTA& font);
@@ -92,13 +94,21 @@ class MainWindow : public FormView {
   void OnDeviceChange(WPARAM event, LPARAM data);
   void CheckDriveLetters();
   void LimitWidth(WINDOWPOS& position) const;
+  int MinimumWidth() const;
+  // Fonts and controls at the window's DPI, and the report font at the same
+  // point size.
+  void ApplyDpi(int dpi);
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void FontSize1Click();
+  void RememberFocus();
+  void RestoreFocus();
   // The window is gone: drop every handle of it.
   void Forget();
 
   HINSTANCE instance_;
   WindowClass class_;
   TForm1* form_ = nullptr;
+  WindowDpi dpi_;
   int pixels_per_inch_;
 
   HWND main_ = nullptr;
@@ -108,6 +118,7 @@ class MainWindow : public FormView {
   HWND group_ = nullptr;
   HWND refresh_ = nullptr;
   std::array<HWND, kBoxCount> boxes_{};
+  HWND focus_ = nullptr;  // the control to give the focus back to
 
   FontOwner form_font_;
   FontOwner report_font_;

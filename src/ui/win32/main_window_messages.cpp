@@ -9,6 +9,7 @@
 #include "ui/win32/font_dialog.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/popup_menu.h"
+#include "ui/win32/report_font.h"
 
 namespace quorbel {
 
@@ -51,8 +52,27 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_SIZE:
       if (main) LayOut();
       return 0;
+    case WM_DPICHANGED:
+      // Moved to a screen of another scale, or the scale changed.
+      if (main) {
+        OnDpiChanged(LOWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      // Leaving: remember which control had the focus, to give it back.
+      if (main && LOWORD(wparam) == WA_INACTIVE) RememberFocus();
+      break;
+    case WM_SETFOCUS:
+      // The window itself takes no keys: the focus goes on to a control,
+      // the first in the keyboard order when none had it before.
+      if (main) {
+        RestoreFocus();
+        return 0;
+      }
+      break;
     case WM_GETMINMAXINFO:
-      if (main) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize.x = kMinimumWidth;
+      if (main) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize.x = MinimumWidth();
       return 0;
     case WM_WINDOWPOSCHANGING:
       if (main) LimitWidth(*reinterpret_cast<WINDOWPOS*>(lparam));
@@ -174,11 +194,32 @@ bool MainWindow::OnSetCursor(LPARAM hit) {
 // windows have the size the system gives them.
 void MainWindow::LimitWidth(WINDOWPOS& position) const {
   if ((position.flags & SWP_NOSIZE) != 0 || IsIconic(main_) || IsZoomed(main_)) return;
-  if (position.cx < kMinimumWidth) position.cx = kMinimumWidth;
+  if (position.cx < MinimumWidth()) position.cx = MinimumWidth();
+}
+
+// The suggested rectangle keeps the window where the user sees it, at the
+// size the new scale gives it.
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  ApplyDpi(dpi);
+  SetWindowPos(main_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MainWindow::RememberFocus() {
+  HWND focus = GetFocus();
+  if (focus != nullptr && IsChild(main_, focus)) focus_ = focus;
+}
+
+void MainWindow::RestoreFocus() {
+  HWND target = focus_ != nullptr && IsWindow(focus_) && IsChild(main_, focus_) ? focus_ : refresh_;
+  if (target != nullptr) SetFocus(target);
 }
 
 void MainWindow::FontSize1Click() {
-  LOGFONTA font = report_log_font_;
+  // A face missing here is drawn as another one; the dialog starts from
+  // that one, or it would pick a face and size of its own.
+  LOGFONTA font = WithDrawnFace(report_log_font_);
   const ApplyFont apply = [this](const LOGFONTA& chosen) { SetReportLogFont(chosen); };
   if (RunFontDialog(main_, font, apply)) SetReportLogFont(font);
 }

@@ -4,8 +4,27 @@
 
 #include "platform/win32/ansi_text.h"
 #include "ui/win32/font_units.h"
+#include "ui/win32/gdi_owners.h"
 
 namespace quorbel {
+namespace {
+
+int CALLBACK NoteFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+bool FaceInstalled(HDC dc, const LOGFONTA& font) {
+  if (font.lfFaceName[0] == '\0') return false;
+  LOGFONTA wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  std::memcpy(wanted.lfFaceName, font.lfFaceName, sizeof wanted.lfFaceName);
+  bool found = false;
+  EnumFontFamiliesExA(dc, &wanted, NoteFace, reinterpret_cast<LPARAM>(&found), 0);
+  return found;
+}
+
+}  // namespace
 
 LOGFONTA InitialReportLogFont() {
   LOGFONTA font{};
@@ -42,6 +61,26 @@ LOGFONTA WithSettingsFont(LOGFONTA font, const ReportFont& settings, int pixels_
 ReportFont SettingsFontOf(const LOGFONTA& font, int pixels_per_inch) {
   const std::string_view face(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE));
   return {AnsiToUtf8(face), HeightToPoints(font.lfHeight, pixels_per_inch)};
+}
+
+LOGFONTA WithDrawnFace(LOGFONTA font) {
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return font;
+  if (!FaceInstalled(screen, font)) {
+    FontOwner created(CreateFontIndirectA(&font));
+    if (created) {
+      const HGDIOBJ before = SelectObject(screen, created.get());
+      char face[LF_FACESIZE] = {};
+      const int length = GetTextFaceA(screen, LF_FACESIZE, face);
+      SelectObject(screen, before);
+      // A vertical face draws the same glyphs turned on their side.
+      const std::string_view drawn(face, length > 0 ? strnlen(face, LF_FACESIZE) : 0);
+      const std::string_view upright = drawn.starts_with('@') ? drawn.substr(1) : drawn;
+      if (!upright.empty()) SetFaceName(font, upright);
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return font;
 }
 
 }  // namespace quorbel

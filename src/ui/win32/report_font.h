@@ -24,4 +24,9 @@ void SetFaceName(LOGFONTA& font, std::string_view ansi_name, UINT code_page = CP
 LOGFONTA WithSettingsFont(LOGFONTA font, const ReportFont& settings, int pixels_per_inch);
 ReportFont SettingsFontOf(const LOGFONTA& font, int pixels_per_inch);
 
+// The font with the face it is drawn in on this system: unchanged when its
+// face is installed, otherwise the face the font mapper puts in its place
+// (never a vertical "@" face). Height and style stay as they are.
+LOGFONTA WithDrawnFace(LOGFONTA font);
+
 }  // namespace quorbel

@@ -307,13 +307,33 @@ TEST_P(KindTest, ReadOnlyFileBehindALinkIsLeftAsItIs) {
   EXPECT_TRUE(fs::is_symlink(path_));
 }
 
-TEST_P(KindTest, ReadOnlyFileMayStillBeReplacedByRoot) {
-  if (::geteuid() != 0) GTEST_SKIP() << "only root may write a read-only file";
-  Store("[Font]\r\nName=Frozen\r\n");
-  fs::permissions(path_, fs::perms::owner_read);
-  ASSERT_TRUE(WriteThrough(GetParam(), path_, "Thawed"));
-  EXPECT_NE(Stored().find("Thawed"), std::string::npos);
-  EXPECT_EQ(fs::status(path_).permissions(), fs::perms::owner_read) << "the mode is kept";
+// Scheduled runs often run as root, who may open any file for writing: the
+// missing write bits alone must keep a frozen file as it is.
+TEST_P(KindTest, ReadOnlyFileIsLeftAsItIsEvenForRoot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, who may write a read-only file";
+  for (const fs::perms mode :
+       {fs::perms::owner_read,
+        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, fs::perms::none}) {
+    Store("[Font]\r\nName=Frozen\r\n");
+    fs::permissions(path_, mode);
+    EXPECT_FALSE(WriteThrough(GetParam(), path_, "Thawed")) << static_cast<int>(mode);
+    EXPECT_EQ(Stored(), "[Font]\r\nName=Frozen\r\n");
+    EXPECT_EQ(fs::status(path_).permissions(), mode);
+    EXPECT_EQ(Listing(dir_), "QUORBEL.INI ") << "a temporary file is left";
+    fs::permissions(path_, fs::perms::owner_all);
+  }
+}
+
+// One write bit, for anyone, is enough for root: only a file nobody may
+// write counts as frozen.
+TEST_P(KindTest, FileOnlyItsGroupMayWriteIsReplacedByRootKeepingTheMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  Store("[Font]\r\nName=Old\r\n");
+  const fs::perms mode = fs::perms::owner_read | fs::perms::group_read | fs::perms::group_write;
+  fs::permissions(path_, mode);
+  ASSERT_TRUE(WriteThrough(GetParam(), path_, "New"));
+  EXPECT_NE(Stored().find("New"), std::string::npos);
+  EXPECT_EQ(fs::status(path_).permissions(), mode) << "the mode is kept";
 }
 
 TEST_P(KindTest, LinksInALoopAreNeitherFollowedNorReplaced) {

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 
@@ -167,6 +168,97 @@ TEST(ReportQFont, MissingFacesDrawFixedPitchAtTheirSize) {
     EXPECT_TRUE(drawn.fixedPitch()) << drawn.family().toStdString();
     EXPECT_EQ(drawn.pointSize(), c.points);
   }
+}
+
+// Picks a row of one of the dialog's lists by its text, as a click does.
+bool PickInList(QListView& list, const QString& text) {
+  const QModelIndexList found =
+      list.model()->match(list.model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+  if (found.isEmpty()) return false;
+  list.setCurrentIndex(found.front());
+  return true;
+}
+
+// What the user saw when confirming, and what the report then draws.
+struct Look {
+  QString family;
+  QString style;
+  bool italic;
+  int weight;
+  int points;
+};
+
+void PrintTo(const Look& look, std::ostream* out) {
+  *out << look.family.toStdString() << " '" << look.style.toStdString() << "' "
+       << (look.italic ? "italic " : "upright ") << look.weight << " " << look.points << "pt";
+}
+
+Look LookOf(const QFontInfo& drawn) {
+  return {drawn.family(), drawn.styleName(), drawn.italic(), drawn.weight(), drawn.pointSize()};
+}
+
+bool operator==(const Look& a, const Look& b) {
+  return a.family == b.family && a.italic == b.italic && a.weight == b.weight &&
+         a.points == b.points;
+}
+
+// The dialog's entries for a face: its name, or its name with a foundry
+// ("Nimbus Mono PS [urw]") where two foundries make it.
+QStringList EntriesFor(const QStringList& faces, const QString& face) {
+  QStringList entries;
+  for (const QString& entry : faces) {
+    if (entry == face || entry.startsWith(face + QStringLiteral(" ["))) entries << entry;
+  }
+  return entries;
+}
+
+// Faces whose style names differ ("Book" against "Regular"), and a face
+// that two foundries make with different styles: the style of the face left
+// behind must not decide how the new one is drawn, neither now nor after the
+// next start.
+TEST_F(FontDialogTest, ChoiceFromAFaceWithOtherStyleNamesIsDrawnAsConfirmedAndAfterRestart) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int points;
+  };
+  const Case cases[] = {
+      {"DejaVu Sans Mono", "Nimbus Mono PS", 14},
+      {"Nimbus Mono PS", "DejaVu Sans Mono", 12},
+      {"DejaVu Sans Mono", "Liberation Mono", 14},
+      {"Liberation Mono", "Nimbus Mono PS", 11},
+  };
+  Open();
+  int tried = 0;
+  for (const Case& c : cases) {
+    const QStringList from = EntriesFor(faces_, QString::fromLatin1(c.from));
+    for (const QString& to : EntriesFor(faces_, QString::fromLatin1(c.to))) {
+      if (from.isEmpty()) break;
+      ++tried;
+      SCOPED_TRACE(std::string(c.from) + " to " + to.toStdString());
+      window->SetReportFont({c.from, 10});
+      Look confirmed{};
+      ModalHand hand([&](QWidget& dialog) {
+        const QList<QListView*> lists = dialog.findChildren<QListView*>();
+        ASSERT_EQ(lists.size(), 3) << "family, style and size lists";
+        ASSERT_TRUE(PickInList(*lists[0], to));
+        ASSERT_TRUE(PickInList(*lists[2], QString::number(c.points)));
+        const QFont shown = static_cast<QFontDialog&>(dialog).currentFont();
+        confirmed = LookOf(QFontInfo(shown));
+        confirmed.style = lists[1]->currentIndex().data().toString();
+        Button(dialog, QDialogButtonBox::Ok)->click();
+      });
+      window->FontSize1Click();
+      ASSERT_EQ(hand.seen(), 1);
+      EXPECT_EQ(confirmed.family, to);
+      EXPECT_FALSE(confirmed.italic)
+          << "the dialog offered a slanted style: " << confirmed.style.toStdString();
+      EXPECT_EQ(LookOf(Drawn()), confirmed) << "drawn otherwise than confirmed";
+      const QFontInfo after_restart(qt::ReportQFont(window->GetReportFont()));
+      EXPECT_EQ(LookOf(after_restart), confirmed) << "drawn otherwise after the next start";
+    }
+  }
+  if (tried == 0) GTEST_SKIP() << "none of the faces with differing style names is installed";
 }
 
 TEST_F(FontDialogTest, RemembersTheFaceNameItWasGivenEvenWhenAnotherIsDrawn) {

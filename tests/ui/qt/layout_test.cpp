@@ -90,6 +90,17 @@ TEST_F(LayoutTest, TabGoesThroughRefreshThenTheBoxesInTheirOwnOrderButNeverTheRe
             QStringLiteral("Button1 CBVHD CBVUN CBVRV CBVRT CBVCD Button1"));
 }
 
+TEST_F(LayoutTest, FirstControlInTheKeyboardOrderHasTheFocusWhenTheWindowOpens) {
+  Open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_NE(QApplication::focusWidget(), nullptr) << "no control has the focus";
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Button1"));
+  const int scans = source.scans;
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(source.scans, scans + 1) << "Space did not press REFRESH";
+}
+
 TEST_F(LayoutTest, ReportViewIsReadOnlyWrapsAndScrollsOnlyUpAndDown) {
   Open();
   QPlainTextEdit& memo = *controls().Memo1;

@@ -64,17 +64,40 @@ TEST_F(PopupMenuTest, RightButtonReleasedOnAnyBarControlOpensItAtThePointer) {
   }
 }
 
-TEST_F(PopupMenuTest, MenuKeyOpensItAtTheFocusedBarControlsCorner) {
+TEST_F(PopupMenuTest, MenuKeyOrShiftF10OpensItAtTheFocusedBarControlsCorner) {
   Open();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  for (QWidget* control :
-       {static_cast<QWidget*>(controls().Button1), static_cast<QWidget*>(controls().CBVRT)}) {
-    SCOPED_TRACE(control->objectName().toStdString());
-    control->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(control, Qt::Key_Menu);
-    ASSERT_TRUE(WaitUntil([this] { return Menu().isVisible(); }));
-    EXPECT_EQ(Menu().pos(), control->mapToGlobal(QPoint(0, 0)));
+  struct Keys {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Keys keys :
+       {Keys{Qt::Key_Menu, Qt::NoModifier}, Keys{Qt::Key_F10, Qt::ShiftModifier}}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(controls().Button1), static_cast<QWidget*>(controls().CBVRT)}) {
+      SCOPED_TRACE(control->objectName().toStdString() + " key " + std::to_string(keys.key));
+      control->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(control, keys.key, keys.modifiers);
+      ASSERT_TRUE(WaitUntil([this] { return Menu().isVisible(); }));
+      EXPECT_EQ(Menu().pos(), control->mapToGlobal(QPoint(0, 0)));
+      CloseMenu();
+    }
+  }
+}
+
+// F10 alone, or with another modifier, is not the menu's key.
+TEST_F(PopupMenuTest, OtherF10ChordsLeaveTheMenuShut) {
+  Open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  controls().CBVHD->setFocus(Qt::TabFocusReason);
+  for (const Qt::KeyboardModifiers modifiers :
+       {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+        Qt::ShiftModifier | Qt::ControlModifier}) {
+    QTest::keyClick(controls().CBVHD, Qt::Key_F10, modifiers);
+    QTest::qWait(50);
+    EXPECT_FALSE(Menu().isVisible()) << static_cast<int>(modifiers);
     CloseMenu();
   }
 }

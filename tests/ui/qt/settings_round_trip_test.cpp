@@ -1,7 +1,9 @@
 // The settings file through a real window: what a close writes, what the
 // next start makes of it, and a close the file refuses.
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include "messages/errors.h"
 #include "settings/fake_profile.h"
@@ -75,6 +77,39 @@ TEST_F(SettingsRoundTripTest, StoredBoundsAreTheOuterRectangleAndComeBackUnchang
               QRect(c.expected.left, c.expected.top, c.expected.width, c.expected.height));
     ASSERT_TRUE(window->close());
     EXPECT_EQ(ReadBack(dir).bounds, c.expected);
+  }
+}
+
+// Bounds from a screen that is gone open on this one, where the title bar
+// can be grabbed; the file is only written, with the bounds as they are
+// then, when the window closes.
+TEST_F(SettingsRoundTripTest, BoundsFromAScreenThatIsGoneOpenOnThisOne) {
+  const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GE(work.width(), 450);
+  ASSERT_GE(work.height(), 250);
+  struct Case {
+    const char* name;
+    QPoint stored;
+    QPoint expected;
+  };
+  const int right = work.x() + work.width() - 450;
+  const int bottom = work.y() + work.height() - 250;
+  const Case cases[] = {
+      {"below and right", {3000, 2000}, {right, bottom}},
+      {"above and left", {-2500, -1800}, {work.x(), work.y()}},
+      {"title above the screen", {100, -200}, {100, work.y()}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stored = "[Window]\nLeft=" + std::to_string(c.stored.x()) +
+                               "\nTop=" + std::to_string(c.stored.y()) +
+                               "\nWidth=450\nHeight=250\n";
+    dir.Write(kSettingsFileName, stored);
+    Open();
+    EXPECT_EQ(window->frameGeometry(), QRect(c.expected, QSize(450, 250)));
+    EXPECT_EQ(dir.Read(kSettingsFileName), stored) << "the file changed before the close";
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(ReadBack(dir).bounds, (WindowBounds{c.expected.x(), c.expected.y(), 450, 250}));
   }
 }
 

@@ -2,6 +2,8 @@
 // checks what the window system shows of it:
 //   gui_driver interactive QUORBEL.EXE WORK_DIR
 //   gui_driver log-error QUORBEL.EXE WORK_DIR
+//   gui_driver folders QUORBEL.EXE WORK_DIR
+//   gui_driver scaled QUORBEL.EXE WORK_DIR     (in a prefix at 144 dots per inch)
 //   gui_driver drive-letters QUORBEL.EXE WORK_DIR
 // Exits 0 when every check held.
 #include <windows.h>
@@ -25,6 +27,7 @@
 #include "remote_window.h"
 #include "ui/win32/form_layout.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/window_dpi.h"
 
 namespace quorbel::gui {
 namespace {
@@ -54,21 +57,24 @@ struct ControlCase {
   RECT place;              // in the parent's client area
 };
 
-void CheckControls(Checker& check, HWND main) {
+// Every control where the form puts it, at the window's scale: each edge
+// of its 96-DPI rectangle times dpi / 96.
+void CheckControls(Checker& check, HWND main, int dpi = kDesignDpi) {
   RECT client{};
   GetClientRect(main, &client);
   const int w = client.right, h = client.bottom;
+  const auto at = [dpi](int length) { return ScaledToDpi(length, dpi); };
   std::vector<ControlCase> cases{
-      {kIdReport, 0, L"Edit", nullptr, {0, 0, w, h - 41}},
-      {kIdBar, 0, L"Quorbel", L"", {0, h - 41, w, h}},
-      {kIdPanel, kIdBar, L"Quorbel", L"", {w - 70, 0, w, 41}},
-      {kIdGroup, kIdBar, L"Button", L"", {0, 0, 369, 41}},
-      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", {2, 10, 67, 35}},
+      {kIdReport, 0, L"Edit", nullptr, {0, 0, w, h - at(41)}},
+      {kIdBar, 0, L"Quorbel", L"", {0, h - at(41), w, h}},
+      {kIdPanel, kIdBar, L"Quorbel", L"", {w - at(70), 0, w, at(41)}},
+      {kIdGroup, kIdBar, L"Button", L"", {0, 0, at(369), at(41)}},
+      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", ScaledRect(kRefreshRect, dpi)},
   };
   for (int slot = 0; slot < kBoxCount; ++slot) {
     const BoxPlacement& box = kBoxPlacements[slot];
-    cases.push_back(
-        {BoxControlId(static_cast<BoxSlot>(slot)), kIdBar, L"Button", box.caption, box.rect});
+    cases.push_back({BoxControlId(static_cast<BoxSlot>(slot)), kIdBar, L"Button", box.caption,
+                     ScaledRect(kWin32Boxes[slot].rect, dpi)});
   }
   for (const ControlCase& c : cases) {
     const std::string name = "control " + std::to_string(c.id);
@@ -85,6 +91,83 @@ void CheckControls(Checker& check, HWND main) {
                  name + " at " + Describe(PlaceInParent(control)) + ", not " + Describe(c.place));
     check.Expect(IsWindowVisible(control) != FALSE, name + " is visible");
   }
+}
+
+// Which columns of a rectangle of dc hold ink (dark pixels).
+std::vector<bool> InkColumns(HDC dc, const RECT& rect) {
+  std::vector<bool> ink(static_cast<std::size_t>(rect.right - rect.left), false);
+  for (int x = rect.left; x < rect.right; ++x) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      const COLORREF colour = GetPixel(dc, x, y);
+      if (colour != CLR_INVALID &&
+          GetRValue(colour) + GetGValue(colour) + GetBValue(colour) < 300) {
+        ink[static_cast<std::size_t>(x - rect.left)] = true;
+        break;
+      }
+    }
+  }
+  return ink;
+}
+
+// From the first to the last inked column, inclusive; 0 without ink.
+int InkSpan(const std::vector<bool>& ink, std::size_t from = 0) {
+  int first = -1, last = -1;
+  for (std::size_t x = from; x < ink.size(); ++x) {
+    if (!ink[x]) continue;
+    if (first < 0) first = static_cast<int>(x);
+    last = static_cast<int>(x);
+  }
+  return first < 0 ? 0 : last - first + 1;
+}
+
+// The caption as the form's font draws it with nothing in its way: the
+// width of its ink.
+int UnclippedInkWidth(const std::wstring& caption, int dpi) {
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP page = CreateCompatibleBitmap(screen, 600, 120);
+  ReleaseDC(nullptr, screen);
+  const HGDIOBJ old_page = SelectObject(memory, page);
+  HFONT font =
+      CreateFontW(ScaledToDpi(-12, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                  DEFAULT_PITCH | FF_DONTCARE, L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF");
+  const HGDIOBJ old_font = SelectObject(memory, font);
+  const RECT all{0, 0, 600, 120};
+  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(memory, RGB(0, 0, 0));
+  SetBkMode(memory, TRANSPARENT);
+  TextOutW(memory, 20, 20, caption.c_str(), static_cast<int>(caption.size()));
+  const int width = InkSpan(InkColumns(memory, all));
+  SelectObject(memory, old_font);
+  SelectObject(memory, old_page);
+  DeleteObject(font);
+  DeleteObject(page);
+  DeleteDC(memory);
+  return width;
+}
+
+// Is each box's caption drawn whole beside its tick, as the user sees it on
+// the screen? A caption cut at the box's edge ("Unknow"), or one the tick
+// has grown over, shows less ink than the caption drawn on its own.
+void CheckCaptionsFit(Checker& check, HWND main, int dpi = kDesignDpi) {
+  HDC screen = GetDC(nullptr);
+  for (int slot = 0; slot < kBoxCount; ++slot) {
+    HWND box = FindDescendant(main, BoxControlId(static_cast<BoxSlot>(slot)));
+    const std::wstring caption = TextOf(box);
+    RECT rect{};
+    GetWindowRect(box, &rect);
+    const std::vector<bool> ink = InkColumns(screen, rect);
+    // The caption begins past the tick, a 13-pixel square at 96 dots per
+    // inch, checked or not.
+    const auto x = static_cast<std::size_t>(ScaledToDpi(14, dpi));
+    const int shown = InkSpan(ink, x);
+    const int whole = UnclippedInkWidth(caption, dpi);
+    check.Expect(whole > 0 && shown == whole, Narrow(caption) +
+                                                  " is drawn whole: " + std::to_string(shown) +
+                                                  " of " + std::to_string(whole) + " columns");
+  }
+  ReleaseDC(nullptr, screen);
 }
 
 void CheckReport(Checker& check, HWND report, bool unknown_listed) {
@@ -149,28 +232,56 @@ void Select(HWND dialog, int combo_id, const std::wstring& text) {
                reinterpret_cast<LPARAM>(combo));
 }
 
-// The font dialog from the bar's menu: its place, its list, Apply, Cancel.
-// Returns the face chosen and applied.
-std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
-  HWND bar = FindDescendant(main, kIdBar);
+// Opens the font dialog as a user does from the keyboard: the menu key on a
+// check box, which opens the bar's menu at the box's corner, then "Font".
+HWND OpenFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
   HWND box = FindDescendant(main, BoxControlId(kBoxHardDisk));
-  HWND report = FindDescendant(main, kIdReport);
-  // The keyboard's menu key on a check box: the bar's menu at the box's corner.
   PostMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
   HWND menu = WaitForTopWindow(program.process_id(), L"#32768", nullptr, true);
-  if (!check.Expect(menu != nullptr, "the menu opens on a check box")) return {};
+  if (!check.Expect(menu != nullptr, "the menu opens on a check box")) return nullptr;
   RECT menu_rect{}, box_rect{};
   GetWindowRect(menu, &menu_rect);
   GetWindowRect(box, &box_rect);
   check.Expect(menu_rect.left == box_rect.left && menu_rect.top == box_rect.top,
                "the menu key opens the menu at the box's corner: " + Describe(menu_rect) + " for " +
                    Describe(box_rect));
-  (void)bar;
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
-
   HWND dialog = WaitForTopWindow(program.process_id(), L"#32770", main, true);
-  if (!check.Expect(dialog != nullptr, "\"Font\" opens the font dialog")) return {};
+  check.Expect(dialog != nullptr, "\"Font\" opens the font dialog");
+  return dialog;
+}
+
+// The stored face ("Terminal") is not installed here: the dialog starts from
+// the face the report is drawn in, upright, at the stored 10 points, and OK
+// without a change leaves the report as it was.
+void CheckFontDialogStartsFromTheDrawnFont(Checker& check, ProgramUnderTest& program, HWND main) {
+  HWND report = FindDescendant(main, kIdReport);
+  const int height_before = LineHeight(report);
+  HWND dialog = OpenFontDialog(check, program, main);
+  if (dialog == nullptr) return;
+  const std::wstring face = TextOf(GetDlgItem(dialog, cmb1));
+  const std::vector<std::wstring> faces = ComboItems(GetDlgItem(dialog, cmb1));
+  bool listed = false;
+  for (const std::wstring& item : faces) listed = listed || item == face;
+  check.Expect(!face.empty() && face[0] != L'@' && listed,
+               "the dialog starts from a listed upright face: " + Narrow(face));
+  check.Expect(
+      TextOf(GetDlgItem(dialog, cmb3)) == L"10",
+      "the dialog starts at the stored 10 points: " + Narrow(TextOf(GetDlgItem(dialog, cmb3))));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  check.Expect(WaitForWindowGone(dialog), "OK closes the dialog");
+  check.Expect(LineHeight(report) == height_before,
+               "OK without a change keeps the report's lines " + std::to_string(height_before) +
+                   " pixels high, not " + std::to_string(LineHeight(report)));
+}
+
+// The font dialog from the bar's menu: its place, its list, Apply, Cancel.
+// Returns the face chosen and applied.
+std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
+  HWND report = FindDescendant(main, kIdReport);
+  HWND dialog = OpenFontDialog(check, program, main);
+  if (dialog == nullptr) return {};
   RECT rect{};
   GetWindowRect(dialog, &rect);
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
@@ -182,6 +293,7 @@ std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND mai
   check.Expect(!faces.empty(), "the dialog lists fonts");
   for (const std::wstring& face : faces) {
     check.Expect(IsFixedPitch(face), "listed font is fixed pitch: " + Narrow(face));
+    check.Expect(face.empty() || face[0] != L'@', "listed font is not vertical: " + Narrow(face));
   }
   check.Expect(!GetDlgItem(dialog, chx1) || !IsWindowVisible(GetDlgItem(dialog, chx1)),
                "no effects (strikeout) in the dialog");
@@ -226,6 +338,13 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   GetWindowRect(main, &rect);
   check.Expect(SameRect(rect, {20, 30, 520, 330}), "the stored bounds: " + Describe(rect));
   check.Expect(!IsIconic(main), "an interactive run is not minimized");
+  Sleep(500);  // drawn
+  CheckCaptionsFit(check, main);
+  GUITHREADINFO input{};
+  input.cbSize = sizeof input;
+  GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &input);
+  check.Expect(input.hwndFocus == FindDescendant(main, kIdRefresh),
+               "REFRESH, first in the keyboard order, has the focus at start");
   CheckControls(check, main);
 
   HWND report = FindDescendant(main, kIdReport);
@@ -239,6 +358,7 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   GetWindowRect(main, &rect);
   check.Expect(rect.right - rect.left == 450, "sized to 300 wide it stays 450: " + Describe(rect));
 
+  CheckFontDialogStartsFromTheDrawnFont(check, program, main);
   const std::wstring face = CheckFontDialog(check, program, main);
 
   PostMessageW(main, WM_CLOSE, 0, 0);
@@ -300,6 +420,101 @@ int LogError(const std::wstring& exe, const std::wstring& work) {
   check.Expect(exit_code == 1,
                "a run that failed ends with exit code 1, not " + std::to_string(exit_code));
   check.Expect(program.ReadSetting(L"Window", L"Width") == L"450", "the close wrote the settings");
+  return check.failures();
+}
+
+// The screens' DPI as the prefix was set up: both places Windows keeps it
+// must agree.
+int PrefixDpi() {
+  DWORD user = 0, machine = 0, size = sizeof user;
+  RegGetValueW(HKEY_CURRENT_USER, L"Control Panel\\Desktop", L"LogPixels", RRF_RT_REG_DWORD,
+               nullptr, &user, &size);
+  size = sizeof machine;
+  RegGetValueW(HKEY_LOCAL_MACHINE,
+               L"System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts",
+               L"LogPixels", RRF_RT_REG_DWORD, nullptr, &machine, &size);
+  return user == machine ? static_cast<int>(user) : 0;
+}
+
+// At 150 % the window is drawn at the screen's scale, every length half as
+// long again, while the settings keep the 96-DPI numbers.
+int Scaled(const std::wstring& exe, const std::wstring& work) {
+  Checker check;
+  const int dpi = PrefixDpi();
+  if (!check.Expect(dpi == 144, "the prefix is at 144 dots per inch: " + std::to_string(dpi))) {
+    return 1;
+  }
+  ProgramUnderTest program(exe, work + L"\\scaled");
+  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  program.WriteSetting(L"Window", L"Left", L"20");
+  program.WriteSetting(L"Window", L"Top", L"30");
+  program.WriteSetting(L"Window", L"Width", L"450");
+  program.WriteSetting(L"Window", L"Height", L"250");
+  if (!check.Expect(program.Start(L""), "the program starts")) return 1;
+  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
+  if (!check.Expect(main != nullptr, "the main window appears")) return 1;
+
+  RECT rect{};
+  GetWindowRect(main, &rect);
+  check.Expect(SameRect(rect, {30, 45, 30 + 675, 45 + 375}),
+               "Width=450 at 144 dots per inch opens 675 wide: " + Describe(rect));
+  CheckControls(check, main, dpi);
+  SetForegroundWindow(main);
+  Sleep(500);  // drawn
+  CheckCaptionsFit(check, main, dpi);
+
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  DWORD exit_code = 1;
+  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  for (const auto& [key, value] : {std::pair{L"Left", L"20"}, std::pair{L"Top", L"30"},
+                                   std::pair{L"Width", L"450"}, std::pair{L"Height", L"250"}}) {
+    const std::wstring stored = program.ReadSetting(L"Window", key);
+    check.Expect(stored == value, "written back in 96-DPI units: " + Narrow(key) + "=" +
+                                      Narrow(stored) + ", not " + Narrow(value));
+  }
+  return check.failures();
+}
+
+// Folders named in scripts the ANSI code page of the test's system lacks:
+// the unattended run still writes both files into them.
+int Folders(const std::wstring& exe, const std::wstring& work) {
+  Checker check;
+  const wchar_t* const names[] = {L"\u30C7\u30FC\u30BF",                     // Japanese: "data"
+                                  L"\u041F\u0440\u0438\u0432\u0435\u0442"};  // Russian: "hello"
+  for (const wchar_t* name : names) {
+    const std::string folder = Narrow(name);
+    ProgramUnderTest program(exe, work + L"\\" + name);
+    if (!check.Expect(program.copied(), "the program is copied into " + folder)) continue;
+    if (!check.Expect(program.Start(L"x"), "the program starts in " + folder)) continue;
+    DWORD exit_code = 1;
+    check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0,
+                 "the unattended run in " + folder + " ends by itself");
+    for (const wchar_t* file : {L"QUORBEL.LOG", L"QUORBEL.INI"}) {
+      check.Expect(GetFileAttributesW(program.File(file).c_str()) != INVALID_FILE_ATTRIBUTES,
+                   Narrow(file) + " is written in " + folder);
+    }
+    check.Expect(program.ReadSetting(L"Window", L"Width") == L"450",
+                 "the settings in " + folder + " read back");
+  }
+
+  // A log that cannot be written there: the error box names the real path.
+  ProgramUnderTest program(exe, work + L"\\" + names[0] + L"-log");
+  if (!check.Expect(program.copied(), "the program is copied")) return check.failures();
+  CreateDirectoryW(program.File(L"QUORBEL.LOG").c_str(), nullptr);
+  if (!check.Expect(program.Start(L"x"), "the program starts")) return check.failures();
+  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
+  HWND box =
+      main != nullptr ? WaitForTopWindow(program.process_id(), L"#32770", main, true) : nullptr;
+  if (check.Expect(box != nullptr, "the error box appears")) {
+    const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+    check.Expect(shown.find(program.File(L"QUORBEL.LOG")) != std::wstring::npos,
+                 "the box names " + Narrow(program.File(L"QUORBEL.LOG")) + ": " + Narrow(shown));
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    WaitForWindowGone(box);
+  }
+  if (main != nullptr) PostMessageW(main, WM_CLOSE, 0, 0);
+  DWORD exit_code = 1;
+  check.Expect(program.WaitForExit(20000, exit_code), "the run ends when closed");
   return check.failures();
 }
 
@@ -470,7 +685,9 @@ int DriveLetters(const std::wstring& exe, const std::wstring& work) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
-    std::printf("usage: gui_driver interactive|log-error|drive-letters QUORBEL.EXE WORK_DIR\n");
+    std::printf(
+        "usage: gui_driver interactive|log-error|drive-letters|folders|scaled QUORBEL.EXE "
+        "WORK_DIR\n");
     return 2;
   }
   const std::wstring scenario = argv[1];
@@ -478,6 +695,8 @@ int wmain(int argc, wchar_t** argv) {
   if (scenario == L"interactive") failures = quorbel::gui::Interactive(argv[2], argv[3]);
   if (scenario == L"log-error") failures = quorbel::gui::LogError(argv[2], argv[3]);
   if (scenario == L"drive-letters") failures = quorbel::gui::DriveLetters(argv[2], argv[3]);
+  if (scenario == L"folders") failures = quorbel::gui::Folders(argv[2], argv[3]);
+  if (scenario == L"scaled") failures = quorbel::gui::Scaled(argv[2], argv[3]);
   std::printf("%s: %d failed\n", quorbel::gui::Narrow(scenario).c_str(), failures);
   std::fflush(stdout);
   return failures == 0 ? 0 : 1;
