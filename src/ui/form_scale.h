@@ -12,28 +12,18 @@
 
 #include "settings/settings.h"
 #include "ui/form_design.h"
+#include "ui/rounded_quotient.h"
 
 namespace quorbel {
 
 inline constexpr int kDesignDpi = 96;
 
-namespace form_scale_detail {
-constexpr std::int32_t RoundedQuotient(std::int64_t numerator, std::int64_t denominator) {
-  const bool negative = (numerator < 0) != (denominator < 0);
-  const std::int64_t n = numerator < 0 ? -numerator : numerator;
-  const std::int64_t d = denominator < 0 ? -denominator : denominator;
-  const std::int64_t magnitude = (2 * n + d) / (2 * d);
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-}
-}  // namespace form_scale_detail
-
 constexpr std::int32_t ScaledToDpi(std::int32_t design, int dpi) {
-  return form_scale_detail::RoundedQuotient(std::int64_t{design} * dpi, kDesignDpi);
+  return RoundedQuotient(std::int64_t{design} * dpi, kDesignDpi);
 }
 
 constexpr std::int32_t DesignFromDpi(std::int32_t pixels, int dpi) {
-  return form_scale_detail::RoundedQuotient(std::int64_t{pixels} * kDesignDpi,
-                                            dpi > 0 ? dpi : kDesignDpi);
+  return RoundedQuotient(std::int64_t{pixels} * kDesignDpi, dpi > 0 ? dpi : kDesignDpi);
 }
 
 // Edges are scaled, not sizes, so that neighbours keep touching.
