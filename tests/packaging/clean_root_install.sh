@@ -29,9 +29,7 @@ need_programs Xvfb unshare mmdebstrap
 . "$source_dir/scripts/clean-root/common.sh"
 work=$(mktemp -d /var/tmp/quorbel-install.XXXXXX)
 cleanup() {
-  for pid in "${x_display_pids[@]}"; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
+  x_display_stop
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -32,9 +32,7 @@ done
 work=$(mktemp -d)
 app_pid=
 cleanup() {
-  for pid in "$app_pid" "${x_display_pids[@]}"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
+  x_display_stop "$app_pid"
   chmod -R u+w "$work" 2>/dev/null
   rm -rf "$work"
 }

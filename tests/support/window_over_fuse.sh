@@ -19,10 +19,7 @@ app_pid=
 _window_over_fuse_cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   dead_mount_release_all
-  local pid
-  for pid in "${x_display_pids[@]}"; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
+  x_display_stop
   cd / || return
   [ -n "$work" ] || return
   umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null

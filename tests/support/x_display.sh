@@ -9,6 +9,9 @@
 #   x_display_start              x_display_server in $work and openbox on it,
 #                                exports DISPLAY; 1 (with the logs printed)
 #                                when either fails
+#   x_display_stop [PID...]      for a cleanup: ends the given processes (the
+#                                program under test; empty ones are passed
+#                                over), then the servers
 
 x_display_pids=()
 x_display=
@@ -79,4 +82,12 @@ XML
   done
   cat "$work/openbox.log"
   return 1
+}
+
+x_display_stop() {
+  local pid
+  for pid in "$@" "${x_display_pids[@]}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  done
+  return 0
 }

@@ -20,9 +20,7 @@ fi
 work=$(mktemp -d)
 app_pid=
 cleanup() {
-  for pid in "$app_pid" "${x_display_pids[@]}"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
-  done
+  x_display_stop "$app_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
