@@ -25,6 +25,9 @@ class Profile {
                                  std::string_view fallback) = 0;
   // Writes the entries in order. False when a write failed.
   virtual bool WriteEntries(const std::vector<ProfileEntry>& entries) = 0;
+  // After a failed WriteEntries: the system's words for why, empty when it
+  // gave none.
+  virtual std::string WriteFailureReason() const { return {}; }
   // Full path of the file, for messages.
   virtual const std::string& Path() const = 0;
   // The character that separates a number's fraction in this file, as the

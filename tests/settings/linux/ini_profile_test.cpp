@@ -103,13 +103,13 @@ TEST_F(ProfileFileTest, RoundTripKeepsCommentsAndForeignSections) {
   settings.bounds.left = 30;
   WriteSettings(*profile, settings);
   const std::string stored = Stored();
+  // Written by hand with LF, and LF it stays.
   EXPECT_EQ(
-      stored.rfind("; keep this comment\r\n[Printer]\r\nPort=LPT1\r\n\r\n[Font]\r\nName=Mono\r\n"
-                   "Size=12\r\n",
-                   0),
+      stored.rfind("; keep this comment\n[Printer]\nPort=LPT1\n\n[Font]\nName=Mono\nSize=12\n", 0),
       0u)
       << stored;
-  EXPECT_NE(stored.find("Left=30\r\n"), std::string::npos);
+  EXPECT_NE(stored.find("\nLeft=30\n"), std::string::npos);
+  EXPECT_EQ(stored.find('\r'), std::string::npos) << stored;
   EXPECT_EQ(ReadSettings(*OpenProfile(path_)), settings);
 }
 
@@ -125,6 +125,58 @@ TEST_F(ProfileFileTest, HandAddedAlertSectionOutlivesEveryClose) {
   EXPECT_EQ(stored.rfind("[Alert]\r\nUsedPercent=90\r\n[Font]\r\n", 0), 0u) << stored;
   EXPECT_EQ(stored.find("UsedPercent", 20), std::string::npos) << stored;
   EXPECT_EQ(ReadUsedPercentLimit(*OpenProfile(path_)), 90);
+}
+
+// A cron mail has to say what went wrong: each failure names the file and
+// gives the system's reason after the program's own text.
+TEST_F(ProfileFileTest, FailuresSayWhichFileAndWhy) {
+  struct ReasonCase {
+    const char* name;
+    std::function<void(const fs::path& path)> arrange;
+    const char* settings_reason;
+    const char* log_reason;
+  };
+  const ReasonCase cases[] = {
+      {"read-only file",
+       [](const fs::path& path) {
+         std::ofstream(path) << "[Font]\n";
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+       },
+       "Permission denied", "Permission denied"},
+      {"missing directory", [](const fs::path&) {}, "No such file or directory",
+       "No such file or directory"},
+      {"links in a loop",
+       [](const fs::path& path) {
+         fs::create_symlink(path.string() + ".b", path);
+         fs::create_symlink(path, path.string() + ".b");
+       },
+       "Too many levels of symbolic links", "Too many levels of symbolic links"},
+      {"a directory in the way", [](const fs::path& path) { fs::create_directory(path); },
+       "not a regular file", "Is a directory"},
+  };
+  for (const ReasonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchDir scratch;
+    const fs::path path = std::string(c.name) == "missing directory"
+                              ? scratch.path() / "gone" / "QUORBEL.INI"
+                              : scratch.path() / "QUORBEL.INI";
+    c.arrange(path);
+    try {
+      WriteSettings(*OpenProfile(path.string()), Settings{});
+      ADD_FAILURE() << "no error";
+    } catch (const QuorbelError& error) {
+      EXPECT_EQ(std::string(error.what()), ErrorBoxText(CannotWriteMessage(path.string())) + " (" +
+                                               path.string() + ": " + c.settings_reason + ")");
+    }
+    std::string reason;
+    EXPECT_NE(ReplaceFileContents(path.string(), "report\r\n", &reason), ReplaceResult::kOk);
+    EXPECT_EQ(reason, c.log_reason);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()),
+              std::string(c.name) == "missing directory" ? 0
+              : std::string(c.name) == "links in a loop" ? 2
+                                                         : 1)
+        << "a temporary file was left";
+  }
 }
 
 TEST_F(ProfileFileTest, LongTextValuesAreCutToWhatTheProfileHolds) {
