@@ -20,6 +20,13 @@ LetterAnswer Unreadable(DriveTypeCode type) {
   return answer;
 }
 
+// The system refused what measuring takes; the drive was never asked.
+LetterAnswer Unmeasured(DriveTypeCode type, std::string reason) {
+  LetterAnswer answer = Unreadable(type);
+  answer.unmeasured_reason = std::move(reason);
+  return answer;
+}
+
 LetterAnswer FromChild(DriveTypeCode type, const linux_drives::ChildReport& report) {
   LetterAnswer answer = Unreadable(type);
   if (report.readable != 0) {
@@ -86,10 +93,17 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
     ready_.push_back({index, Unreadable(type)});
     return;
   }
-  auto child = linux_drives::ChildMeasurement::Start(mount, measure_, std::move(lock.lock));
+  if (lock.outcome == linux_drives::DriveLocks::Outcome::kRefused) {
+    // Without its lock a child could be a second one stuck on the drive.
+    ready_.push_back({index, Unmeasured(type, std::move(lock.reason))});
+    return;
+  }
+  std::string failure;
+  auto child =
+      linux_drives::ChildMeasurement::Start(mount, measure_, std::move(lock.lock), &failure);
   if (!child) {
-    // No process to spare: asking here could hang the program.
-    ready_.push_back({index, Unreadable(type)});
+    // No process or pipe to spare: asking here could hang the program.
+    ready_.push_back({index, Unmeasured(type, std::move(failure))});
     return;
   }
   ++children_started_;
