@@ -29,12 +29,6 @@ bool IsPrivateDirOf(int fd, uid_t user) {
          (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-// The system is short of something (descriptors, memory), not the place
-// wrong: the place is tried again next time, and the drive is not measured.
-bool SystemIsShort(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOMEM;
-}
-
 std::string ParentOf(const std::string& dir) {
   const std::size_t slash = dir.rfind('/');
   return slash == std::string::npos || slash == 0 ? std::string() : dir.substr(0, slash);
@@ -77,6 +71,8 @@ DriveLocks::Opened DriveLocks::OpenDir(std::string& reason) {
     // shared /tmp another user may have put a directory, a link or a file
     // there first.
     UniqueFd dir(::open(place.dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    // Short of descriptors or memory, the place is not at fault: it is
+    // tried again next time, and the drive is not measured meanwhile.
     if (!dir && SystemIsShort(errno)) {
       reason = "open: " + SystemErrorText(errno);
       return Opened::kRefused;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "drives/scan.h"
+#include "platform/linux/system_text.h"
 
 namespace quorbel {
 namespace {
@@ -82,7 +83,15 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
   const LinuxDrive& drive = source_.letters()[index];
   const DriveTypeCode type = source_.DriveType(index);
   if (!ShouldMeasure(type, boxes) || !drive.may_hang || drive.mount_point.empty()) {
-    ready_.push_back({index, AnswerLetter(source_, index, boxes)});
+    // Measured on the spot: a mount point that cannot be opened for want of
+    // a descriptor is no unreadable drive. The failed call is the last one
+    // made, so errno still tells.
+    errno = 0;
+    LetterAnswer answer = AnswerLetter(source_, index, boxes);
+    if (answer.measured && !answer.facts.reachable && SystemIsShort(errno)) {
+      answer.unmeasured_reason = SystemErrorText(errno);
+    }
+    ready_.push_back({index, std::move(answer)});
     return;
   }
   const linux_drives::ListedMount mount = source_.Listed(index);

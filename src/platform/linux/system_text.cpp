@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -13,6 +14,10 @@ std::string SystemErrorText(int error) {
   char buffer[256];
   // The GNU strerror_r: the text may be a constant rather than the buffer.
   return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+bool SystemIsShort(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN;
 }
 
 std::string HomeDirectory() {
