@@ -61,10 +61,11 @@ void TForm1::FormCreate() {
     Show();
     if (!unattended()) return;
     view_.Minimize();
-    // What the drives say is told before any file is written: a full disk
-    // that cannot take the log is the one whose alert matters most.
-    ReportUnmeasured();
+    // What the drives say is told before any file is written, and before
+    // any box that may wait: a full disk that cannot take the log is the
+    // one whose alert matters most.
     CheckFullness();
+    ReportUnmeasured();
     WriteLog();
   } catch (const std::exception& error) {
     ReportError(error.what());
