@@ -40,6 +40,10 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string ValueOf(std::string_view key_line) {
+  return std::string(Unquote(Trim(key_line.substr(key_line.find('=') + 1))));
+}
+
 }  // namespace
 
 IniDocument::Line IniDocument::Classify(std::string text) {
@@ -88,6 +92,21 @@ IniDocument IniDocument::Parse(std::string_view text) {
   return document;
 }
 
+std::vector<std::pair<std::string, std::string>> IniDocument::Section(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
+  bool in_section = false;
+  for (const Line& line : lines_) {
+    if (line.is_section) {
+      if (in_section) break;
+      in_section = SameName(line.section, section);
+    } else if (in_section && line.is_key) {
+      entries.emplace_back(line.key, ValueOf(line.text));
+    }
+  }
+  return entries;
+}
+
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
   bool in_section = false;
   bool seen_section = false;
@@ -98,8 +117,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
       in_section = !seen_section && SameName(line.section, section);
       seen_section = seen_section || in_section;
     } else if (in_section && line.is_key && SameName(line.key, key)) {
-      const std::string_view text = line.text;
-      return std::string(Unquote(Trim(text.substr(text.find('=') + 1))));
+      return ValueOf(line.text);
     }
   }
   return std::nullopt;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorbel {
@@ -20,6 +21,9 @@ class IniDocument {
   // blanks around them and, as those calls give them, without one pair of
   // matching quotes (double or single) around the whole value.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  // Every key line of the first section of that name, in order, with its
+  // value as Get gives it.
+  std::vector<std::pair<std::string, std::string>> Section(std::string_view section) const;
   // Updates the key in place, or adds it at the end of its section, or adds
   // the section at the end of the file.
   void Set(std::string_view section, std::string_view key, std::string_view value);

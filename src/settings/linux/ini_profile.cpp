@@ -30,6 +30,12 @@ class IniProfile : public Profile {
     return *value;
   }
 
+  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) override {
+    std::string text;
+    ReadWholeFile(path_, text);  // missing or unreadable: nothing remembered
+    return IniDocument::Parse(text).Section(section);
+  }
+
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     // Start from the file as it is now, so that whatever else it holds,
     // edited by hand meanwhile or not, survives.

@@ -83,8 +83,7 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // D: share1 (nfs4), E: share2 (sshfs), F: ram (tmpfs), after C: "/";
-  // without share1, share2 is D: and ram E:.
+  // D: share1 (nfs4), E: share2 (sshfs), F: ram (tmpfs), after C: "/".
   void WriteMountTable(bool with_share1) {
     std::ofstream out(dir_ / "proc/self/mountinfo", std::ios::trunc);
     out << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
@@ -146,7 +145,8 @@ class LinuxLetterWorkersTest : public ::testing::Test {
   }
 
   Machine machine_;
-  LinuxDriveSource source_{machine_.root()};
+  RunLetterMemory letters_;
+  LinuxDriveSource source_{machine_.root(), letters_};
   std::unique_ptr<LinuxLetterWorkers> workers_ = std::make_unique<LinuxLetterWorkers>(
       source_, &GatedMeasure, linux_drives::DriveLocks(machine_.Point("locks")));
   DriveTable table_;
@@ -213,11 +213,15 @@ TEST_F(LinuxLetterWorkersTest, StuckShareKeepsItsChildWhenItsLetterChanges) {
   Scan(500);
   ASSERT_EQ(Tail('E'), kDiskReadError);
   const std::uint64_t started = workers_->children_started();
-  machine_.WriteMountTable(false);  // share2 is D: now
+  // Edited by hand: share2's line moved to Q:, and E: names a drive away.
+  // Meanwhile share1 is unmounted.
+  letters_.Keep({{'E', "/mnt/away", {}}, {'Q', machine_.Point("share2"), {}}});
+  machine_.WriteMountTable(false);
   EXPECT_LT(Scan(10000), 10000);
-  EXPECT_EQ(Tail('D'), kDiskReadError);
-  EXPECT_EQ(table_.slots['D' - 'A'].type_code, kDriveRemote);
-  EXPECT_NE(Tail('E'), kDiskReadError);  // the RAM disk
+  EXPECT_EQ(Tail('Q'), kDiskReadError);
+  EXPECT_EQ(table_.slots['Q' - 'A'].type_code, kDriveRemote);
+  EXPECT_EQ(table_.slots['E' - 'A'].type_code, kDriveNoRootDir);
+  EXPECT_NE(Tail('F'), kDiskReadError);  // the RAM disk
   EXPECT_EQ(workers_->children_started(), started);
 }
 

@@ -20,6 +20,7 @@
 #include "settings/alert_limit.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
+#include "settings/remembered_letters.h"
 #include "settings/settings.h"
 #include "support/scratch_dir.h"
 
@@ -176,6 +177,46 @@ TEST_F(ProfileFileTest, FailuresSayWhichFileAndWhy) {
               : std::string(c.name) == "links in a loop" ? 2
                                                          : 1)
         << "a temporary file was left";
+  }
+}
+
+// The letters a Linux machine remembers go into the file without touching
+// a byte of anything else in it, and the settings' own writes keep them.
+TEST_F(ProfileFileTest, RememberedLettersLeaveEveryOtherLineAsItWas) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;  // once D: and E: are remembered
+  } cases[] = {
+      {"no file yet", "", "[Letters]\r\nD=/mnt/qa\r\nE=/mnt/qb\r\n"},
+      {"other sections and hand-written lines",
+       "; my settings\r\n[Printer]\r\nPort = LPT1 \r\n\r\n[Font]\r\nName=\"Mono\"\r\n",
+       "; my settings\r\n[Printer]\r\nPort = LPT1 \r\n\r\n[Font]\r\nName=\"Mono\"\r\n"
+       "[Letters]\r\nD=/mnt/qa\r\nE=/mnt/qb\r\n"},
+      {"a section of letters among others",
+       "[Font]\r\nName=Mono\r\n[letters]\r\n; pinned by hand\r\nQ = /mnt/backup\r\n\r\n"
+       "[Window]\r\nLeft=3\r\n",
+       "[Font]\r\nName=Mono\r\n[letters]\r\n; pinned by hand\r\nQ = /mnt/backup\r\n"
+       "D=/mnt/qa\r\nE=/mnt/qb\r\n\r\n[Window]\r\nLeft=3\r\n"},
+      {"a letter rewritten in place",
+       "[Letters]\r\nE=/mnt/old (absent since 2025-01-01 00:00:00 UTC)\r\n; note\r\n[Font]\r\n",
+       "[Letters]\r\nE=/mnt/qb\r\n; note\r\nD=/mnt/qa\r\n[Font]\r\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove(path_);
+    if (!test.before.empty()) Store(test.before);
+    SettingsLetterMemory memory(OpenProfile(path_), nullptr);
+    memory.Keep({{'D', "/mnt/qa", {}}, {'E', "/mnt/qb", {}}});
+    EXPECT_EQ(Stored(), test.after);
+    EXPECT_EQ(memory.Recall().size(), test.name == cases[2].name ? 3u : 2u);
+    // The close writes the settings: the letters stay, unchanged.
+    auto profile = OpenProfile(path_);
+    WriteSettings(*profile, ReadSettings(*profile));
+    const std::string closed = Stored();
+    const std::size_t letters = closed.find("D=/mnt/qa\r\n");
+    EXPECT_NE(letters, std::string::npos) << closed;
+    EXPECT_EQ(closed.find("D=", letters + 1), std::string::npos) << closed;
   }
 }
 
