@@ -172,7 +172,12 @@ no_program_left || fail "$(program_processes) process(es) left after the file ca
 printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n[Alert]\r\nUsedPercent=90\r\n' >"$ini"
 for limit in $(seq 4 16); do
   rm -f "$log"
-  run_quorbel bash -c "ulimit -n $limit && exec \"\$0\" \"\$@\""
+  # Descriptors this test inherited (from ctest or a terminal) would count
+  # against the limit before the program opens any of its own.
+  # shellcheck disable=SC2016
+  run_quorbel bash -c 'for fd in /proc/$$/fd/*; do n=${fd##*/}
+      [ "$n" -gt 2 ] && eval "exec $n>&-"; done
+    ulimit -n '"$limit"' && exec "$0" "$@"'
   said=$(cat "$work/err")
   for letter in $(echo "$healthy" | grep -o .); do
     grep -q "^quorbel: $letter: " "$work/err" && fail "ulimit -n $limit: a false alert for $letter: $said"
