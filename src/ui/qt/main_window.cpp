@@ -3,16 +3,20 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "messages/errors.h"
+#include "ui/form_scale.h"
 #include "ui/qt/bar_popup_menu.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/form_style.h"
@@ -38,6 +42,7 @@ void MainWindow::BuildControls() {
   controls_ = BuildFormControls(*this);
   resize(kDesignClientWidth, kDesignClientHeight);
   setMinimumWidth(kMinimumWidth);
+  FollowReportFont();
 
   popup_menu_ = new BarPopupMenu(*this);
   for (QWidget* widget : controls_.bar()) popup_menu_->AttachTo(*widget);
@@ -105,6 +110,37 @@ void MainWindow::FontSize1Click() {
 void MainWindow::SetReportQFont(const QFont& font) {
   controls_.Memo1->setFont(AsFixedPitch(font));
   report_font_ = ReportFontOf(font);
+  FollowReportFont();
+}
+
+int MainWindow::LeastClientHeight() const {
+  const QPlainTextEdit& memo = *controls_.Memo1;
+  const QMargins frame = memo.contentsMargins();
+  // The document's margin lies above and below the text.
+  const auto margins = static_cast<std::int32_t>(std::ceil(2 * memo.document()->documentMargin()));
+  const auto line = static_cast<std::int32_t>(std::ceil(QFontMetricsF(memo.font()).lineSpacing()));
+  return quorbel::LeastClientHeight(line, frame.top() + frame.bottom() + margins, kDesignDpi);
+}
+
+// Setting the minimum grows a window that is lower at once. The bounds the
+// settings gave take that height too, or the growth would look like a
+// resize by something else.
+void MainWindow::FollowReportFont() {
+  const int least = LeastClientHeight();
+  if (least == minimumHeight()) return;
+  const bool was_placed = placed_ && geometry() == placed_->geometry;
+  setMinimumHeight(least);
+  if (was_placed) {
+    placed_->bounds = AtLeastSize(placed_->bounds);
+    placed_->geometry = geometry();
+  }
+}
+
+// Bounds as large as the window will be made: a frame not known yet counts
+// as none, and the minimum holds the client area when it comes.
+WindowBounds MainWindow::AtLeastSize(const WindowBounds& bounds) const {
+  const QMargins frame = FrameMargins(*this);
+  return AtLeast(bounds, kMinimumWidth, minimumHeight() + frame.top() + frame.bottom());
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
@@ -112,18 +148,22 @@ void MainWindow::SetCaption(const std::string& caption) {
 }
 
 void MainWindow::SetBounds(const WindowBounds& stored) {
-  // Placed as wide as it will be shown.
-  WindowBounds wanted = stored;
-  wanted.width = std::max(stored.width, kMinimumWidth);
-  const WindowBounds bounds = ReachableBounds(wanted, TitleBarHeight(*this), ScreenWorkAreas());
+  const WindowBounds bounds =
+      ReachableBounds(AtLeastSize(stored), TitleBarHeight(*this), ScreenWorkAreas());
   SetOuterBounds(*this, bounds);
-  unframed_bounds_.reset();
-  if (FrameMargins(*this).isNull()) unframed_bounds_ = UnframedBounds{bounds, geometry()};
+  placed_ = PlacedBounds{bounds, geometry(), !FrameMargins(*this).isNull()};
   FollowFrame();
 }
 
+// A window never shown in its normal state (the unattended run's) has
+// never had the frame it was placed for.
 WindowBounds MainWindow::GetBounds() {
-  if (unframed_bounds_) return unframed_bounds_->bounds;
+  if (placed_) {
+    if (!placed_->framed) return placed_->bounds;
+    const QRect normal = isMinimized() ? normalGeometry() : geometry();
+    const bool normal_state = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
+    if (normal_state && normal == placed_->geometry) return placed_->bounds;
+  }
   return OuterBounds(*this);
 }
 
@@ -143,6 +183,7 @@ DriveBoxes MainWindow::GetBoxes() {
 void MainWindow::SetReportFont(const ReportFont& font) {
   report_font_ = font;
   controls_.Memo1->setFont(ReportQFont(font));
+  FollowReportFont();
 }
 
 ReportFont MainWindow::GetReportFont() {
@@ -215,6 +256,7 @@ bool MainWindow::event(QEvent* event) {
     case QEvent::Resize:
     case QEvent::WindowStateChange:
       FollowFrame();
+      if (placed_ && placed_->framed) FollowPlace();
       break;
     default:
       break;
@@ -239,17 +281,24 @@ void MainWindow::FollowFrame() {
   if (windowState() == Qt::WindowNoState && !spans_screen) {
     setMinimumWidth(std::max(0, kMinimumWidth - frame.left() - frame.right()));
   }
-  if (!unframed_bounds_) return;
+  if (!placed_ || placed_->framed || windowState() != Qt::WindowNoState) return;
   if (frame.isNull()) {
-    // Moved or resized by something other than a window manager framing
-    // it: the window is where it is now.
-    if (geometry() != unframed_bounds_->geometry) unframed_bounds_.reset();
+    FollowPlace();
     return;
   }
-  if (windowState() != Qt::WindowNoState) return;
-  const WindowBounds bounds = unframed_bounds_->bounds;
-  unframed_bounds_.reset();
-  SetOuterBounds(*this, bounds);
+  placed_->framed = true;
+  placed_->bounds = AtLeastSize(placed_->bounds);
+  SetOuterBounds(*this, placed_->bounds);
+  placed_->geometry = geometry();
+}
+
+// Moved or resized by something other than a window manager framing it:
+// the window is where it is now. A maximized or minimized window keeps its
+// normal place, and finds it again when restored.
+void MainWindow::FollowPlace() {
+  if (placed_ && windowState() == Qt::WindowNoState && geometry() != placed_->geometry) {
+    placed_.reset();
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -262,8 +311,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Without a window manager nothing holds a resize from outside to the
   // minimum; the window puts itself right, in its normal state only.
-  if (windowState() == Qt::WindowNoState && width() < minimumWidth()) {
-    resize(minimumWidth(), height());
+  if (windowState() == Qt::WindowNoState &&
+      (width() < minimumWidth() || height() < minimumHeight())) {
+    resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
   }
 }
 

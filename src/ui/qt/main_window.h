@@ -84,6 +84,11 @@ class MainWindow : public QWidget, public FormView {
   void BuildControls();
   void SetReportQFont(const QFont& font);
   void FollowFrame();
+  // The client height that shows the bar and one line of the report in its
+  // font now; kept as the window's minimum height whenever the font changes.
+  int LeastClientHeight() const;
+  void FollowReportFont();
+  WindowBounds AtLeastSize(const WindowBounds& bounds) const;
 
   FormControls controls_;
   BarPopupMenu* popup_menu_ = nullptr;
@@ -93,14 +98,22 @@ class MainWindow : public QWidget, public FormView {
   bool following_ = false;
   BusyCursor busy_;
   ReportFont report_font_;
-  // Bounds asked for before the window manager framed the window; applied
-  // again once the frame is known so that the frame, not the client area,
-  // ends up where the settings said.
-  struct UnframedBounds {
+  // The bounds the settings gave and the client rectangle they made, for as
+  // long as nothing else has moved or resized the window. Until the window
+  // manager frames the window they are applied again once the frame is
+  // known, so that the frame, not the client area, ends up where the
+  // settings said. Until the window moves they are what the settings get
+  // back: the frame's margins and a scaled screen's pixels are rounded on
+  // their way into Qt's numbers, and bounds read back from those would
+  // drift a pixel in a session where nothing moved.
+  struct PlacedBounds {
     WindowBounds bounds;
-    QRect geometry;  // the client rectangle they gave before the frame
+    QRect geometry;
+    bool framed = false;
   };
-  std::optional<UnframedBounds> unframed_bounds_;
+  std::optional<PlacedBounds> placed_;
+  // Has the window left the place the settings gave it? Then it is forgotten.
+  void FollowPlace();
   bool start_minimized_ = false;
   std::unique_ptr<TForm1> form_;
 };
