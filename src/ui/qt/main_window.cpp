@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 
 #include "messages/errors.h"
@@ -27,9 +29,17 @@
 #include "ui/reachable_bounds.h"
 
 namespace quorbel::qt {
+namespace {
+
+// How far a window's size may be off its placed size, in Qt's pixels, from
+// rounding alone.
+constexpr int kRoundingSlack = 2;
+
+}  // namespace
 
 MainWindow::MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
-                       ProfileOpener open_profile) {
+                       ProfileOpener open_profile)
+    : positions_unknown_(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
   BuildControls();
   form_ = std::make_unique<TForm1>(*this, workers, std::move(files), argument_count,
                                    std::move(open_profile));
@@ -128,7 +138,7 @@ int MainWindow::LeastClientHeight() const {
 void MainWindow::FollowReportFont() {
   const int least = LeastClientHeight();
   if (least == minimumHeight()) return;
-  const bool was_placed = placed_ && geometry() == placed_->geometry;
+  const bool was_placed = placed_ && !placed_->resized;
   setMinimumHeight(least);
   if (was_placed) {
     placed_->bounds = AtLeastSize(placed_->bounds);
@@ -150,21 +160,37 @@ void MainWindow::SetCaption(const std::string& caption) {
 void MainWindow::SetBounds(const WindowBounds& stored) {
   const WindowBounds bounds =
       ReachableBounds(AtLeastSize(stored), TitleBarHeight(*this), ScreenWorkAreas());
-  SetOuterBounds(*this, bounds);
-  placed_ = PlacedBounds{bounds, geometry(), !FrameMargins(*this).isNull()};
+  Place(bounds, !FrameMargins(*this).isNull());
   FollowFrame();
 }
 
 // A window never shown in its normal state (the unattended run's) has
-// never had the frame it was placed for.
+// never had the frame it was placed for. A maximized or full-screen one
+// gives that rectangle.
+// The events the placing itself causes are no move or resize by others.
+void MainWindow::Place(const WindowBounds& bounds, bool framed) {
+  placing_ = true;
+  SetOuterBounds(*this, bounds);
+  placing_ = false;
+  placed_ = PlacedBounds{bounds, geometry(), framed};
+}
+
 WindowBounds MainWindow::GetBounds() {
-  if (placed_) {
-    if (!placed_->framed) return placed_->bounds;
-    const QRect normal = isMinimized() ? normalGeometry() : geometry();
-    const bool normal_state = (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == 0;
-    if (normal_state && normal == placed_->geometry) return placed_->bounds;
+  if (!placed_) return OuterBounds(*this);
+  if (!placed_->framed) return placed_->bounds;
+  if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+    return OuterBounds(*this);
   }
-  return OuterBounds(*this);
+  WindowBounds bounds = OuterBounds(*this);
+  if (!placed_->moved) {
+    bounds.left = placed_->bounds.left;
+    bounds.top = placed_->bounds.top;
+  }
+  if (!placed_->resized) {
+    bounds.width = placed_->bounds.width;
+    bounds.height = placed_->bounds.height;
+  }
+  return bounds;
 }
 
 void MainWindow::SetBoxes(const DriveBoxes& boxes) {
@@ -250,6 +276,7 @@ void MainWindow::ShowError(const std::string& text) {
 
 bool MainWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
+  if (placing_) return handled;
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
@@ -286,18 +313,32 @@ void MainWindow::FollowFrame() {
     FollowPlace();
     return;
   }
-  placed_->framed = true;
-  placed_->bounds = AtLeastSize(placed_->bounds);
-  SetOuterBounds(*this, placed_->bounds);
-  placed_->geometry = geometry();
+  Place(AtLeastSize(placed_->bounds), true);
 }
 
 // Moved or resized by something other than a window manager framing it:
-// the window is where it is now. A maximized or minimized window keeps its
-// normal place, and finds it again when restored.
+// the window's place or size is then where it is now. A maximized or
+// minimized window keeps its normal place, and finds it again when
+// restored. On Wayland a window cannot know where it is, so it is never
+// moved as far as it knows. A size off by a pixel or two is the rounding of
+// a scaled screen's pixels and the frame's margins, not a resize by the
+// user; on Wayland Qt even grows the window by itself so, a pixel whenever
+// the compositor lets it choose its size again (as it is shown or
+// activated): that is put back.
 void MainWindow::FollowPlace() {
-  if (placed_ && windowState() == Qt::WindowNoState && geometry() != placed_->geometry) {
-    placed_.reset();
+  if (!placed_ || windowState() != Qt::WindowNoState) return;
+  const QRect now = geometry();
+  if (!placed_->framed) {
+    if (now != placed_->geometry) placed_.reset();
+    return;
+  }
+  if (!positions_unknown_ && now.topLeft() != placed_->geometry.topLeft()) placed_->moved = true;
+  if (placed_->resized || now.size() == placed_->geometry.size()) return;
+  const QSize change = now.size() - placed_->geometry.size();
+  if (std::abs(change.width()) > kRoundingSlack || std::abs(change.height()) > kRoundingSlack) {
+    placed_->resized = true;
+  } else if (positions_unknown_) {
+    resize(placed_->geometry.size());
   }
 }
 

@@ -98,21 +98,26 @@ class MainWindow : public QWidget, public FormView {
   bool following_ = false;
   BusyCursor busy_;
   ReportFont report_font_;
-  // The bounds the settings gave and the client rectangle they made, for as
-  // long as nothing else has moved or resized the window. Until the window
-  // manager frames the window they are applied again once the frame is
-  // known, so that the frame, not the client area, ends up where the
-  // settings said. Until the window moves they are what the settings get
-  // back: the frame's margins and a scaled screen's pixels are rounded on
-  // their way into Qt's numbers, and bounds read back from those would
-  // drift a pixel in a session where nothing moved.
+  // The bounds the settings gave and the client rectangle they made. Until
+  // the window manager frames the window they are applied again once the
+  // frame is known, so that the frame, not the client area, ends up where
+  // the settings said. Until the window is moved or resized by something
+  // else, its place and size are what the settings get back: the frame's
+  // margins and a scaled screen's pixels are rounded on their way into
+  // Qt's numbers, and bounds read back from those would drift a pixel in a
+  // session where nothing moved.
   struct PlacedBounds {
     WindowBounds bounds;
     QRect geometry;
     bool framed = false;
+    bool moved = false;
+    bool resized = false;
   };
   std::optional<PlacedBounds> placed_;
-  // Has the window left the place the settings gave it? Then it is forgotten.
+  // Wayland tells no window where it is.
+  bool positions_unknown_ = false;
+  bool placing_ = false;
+  void Place(const WindowBounds& bounds, bool framed);
   void FollowPlace();
   bool start_minimized_ = false;
   std::unique_ptr<TForm1> form_;
