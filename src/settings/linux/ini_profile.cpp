@@ -34,10 +34,16 @@ class IniProfile : public Profile {
     // Start from the file as it is now, so that whatever else it holds,
     // edited by hand meanwhile or not, survives.
     std::string text;
-    if (ReadWholeFile(path_, text) == ReadStatus::kFailed) return false;
+    const ReadStatus status = ReadWholeFile(path_, text);
+    if (status == ReadStatus::kFailed) return false;
     IniDocument document = IniDocument::Parse(text);
     for (const ProfileEntry& entry : entries) document.Set(entry.section, entry.key, entry.value);
-    return ReplaceFileContents(path_, document.Serialize()) == ReplaceResult::kOk;
+    const std::string bytes = document.Serialize();
+    // Most runs change nothing: writing the same bytes again would cost a
+    // sync (a write that wears an SSD or SD card, every minute under cron),
+    // a rename and the file's time, and tell the user nothing.
+    if (status == ReadStatus::kOk && bytes == text) return true;
+    return ReplaceFileContents(path_, bytes) == ReplaceResult::kOk;
   }
 
   const std::string& Path() const override { return path_; }
