@@ -1,6 +1,7 @@
 #include "ui/qt/program_icon.h"
 
-#include <QSize>
+#include <QImageReader>
+#include <QPixmap>
 #include <QString>
 #include <cstdio>
 
@@ -18,7 +19,13 @@ QIcon ProgramIcon() {
   for (const int size : {16, 32, 48, 64, 128, 256}) {
     char path[64];
     std::snprintf(path, sizeof path, ":/quorbel/hicolor/%dx%d/apps/quorbel.png", size, size);
-    icon.addFile(QString::fromLatin1(path), QSize(size, size));
+    // Read as the PNG it is: a reader left to guess a format asks every
+    // image format plugin installed first, loading each (and libjpeg with
+    // one) before the window can show. The window system takes every size
+    // when the window shows, so reading them now costs nothing later.
+    QImageReader reader(QString::fromLatin1(path), "PNG");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
   }
   return icon;
 }
