@@ -1,7 +1,6 @@
 #include "ui/qt/program_icon.h"
 
-#include <QImageReader>
-#include <QPixmap>
+#include <QSize>
 #include <QString>
 #include <cstdio>
 
@@ -19,13 +18,7 @@ QIcon ProgramIcon() {
   for (const int size : {16, 32, 48, 64, 128, 256}) {
     char path[64];
     std::snprintf(path, sizeof path, ":/quorbel/hicolor/%dx%d/apps/quorbel.png", size, size);
-    // Read as the PNG it is: a reader left to guess a format asks every
-    // image format plugin installed first, loading each (and libjpeg with
-    // one) before the window can show. The window system takes every size
-    // when the window shows, so reading them now costs nothing later.
-    QImageReader reader(QString::fromLatin1(path), "PNG");
-    reader.setAutoDetectImageFormat(false);
-    icon.addPixmap(QPixmap::fromImage(reader.read()));
+    icon.addFile(QString::fromLatin1(path), QSize(size, size));
   }
   return icon;
 }
