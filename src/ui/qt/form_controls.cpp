@@ -39,12 +39,12 @@ class FormButton : public QPushButton {
   }
 };
 
-QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, BoxSlot slot) {
+QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, const QFont& font, BoxSlot slot) {
   const BoxDesign& design = kQtBoxes[slot];
   auto* box = new QCheckBox(QString::fromLatin1(design.caption), &parent);
   box->setObjectName(QString::fromLatin1(design.name));
   box->setStyle(&style);
-  box->setFont(CheckBoxQFont());
+  box->setFont(font);
   box->setGeometry(design.rect.left, design.rect.top, design.rect.width, design.rect.height);
   return box;
 }
@@ -90,11 +90,14 @@ FormControls BuildFormControls(QWidget& window) {
   auto* box_style = new CheckBoxStyle;
   // Owned by the window, after the boxes that use it: they go first.
   box_style->setParent(&window);
-  c.CBVHD = MakeBox(*c.GroupBox1, *box_style, kBoxHardDisk);
-  c.CBVRV = MakeBox(*c.GroupBox1, *box_style, kBoxRemovable);
-  c.CBVCD = MakeBox(*c.GroupBox1, *box_style, kBoxCdrom);
-  c.CBVRT = MakeBox(*c.GroupBox1, *box_style, kBoxRemote);
-  c.CBVUN = MakeBox(*c.GroupBox1, *box_style, kBoxUnknown);
+  // From the window's form font, found once: each search for the Japanese
+  // face asks fontconfig again.
+  const QFont box_font = CheckBoxQFont(window.font());
+  c.CBVHD = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxHardDisk);
+  c.CBVRV = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxRemovable);
+  c.CBVCD = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxCdrom);
+  c.CBVRT = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxRemote);
+  c.CBVUN = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxUnknown);
   c.CBVHD->setChecked(true);
 
   c.Panel1 = new QWidget(c.Panel2);
