@@ -134,13 +134,16 @@ int MainWindow::LeastClientHeight() const {
 
 // Setting the minimum grows a window that is lower at once. The bounds the
 // settings gave take that height too, or the growth would look like a
-// resize by something else.
+// resize by something else. Before the first show they are applied again
+// as stored: the settings give the bounds before the font.
 void MainWindow::FollowReportFont() {
   const int least = LeastClientHeight();
   if (least == minimumHeight()) return;
   const bool was_placed = placed_ && !ResizedFromPlace(size());
   setMinimumHeight(least);
-  if (was_placed) {
+  if (stored_bounds_ && !isVisible()) {
+    SetBounds(*stored_bounds_);
+  } else if (was_placed) {
     placed_->bounds = AtLeastSize(placed_->bounds);
     placed_->geometry = geometry();
   }
@@ -158,6 +161,7 @@ void MainWindow::SetCaption(const std::string& caption) {
 }
 
 void MainWindow::SetBounds(const WindowBounds& stored) {
+  stored_bounds_ = stored;
   const WindowBounds bounds =
       ReachableBounds(AtLeastSize(stored), TitleBarHeight(*this), ScreenWorkAreas());
   Place(bounds, !FrameMargins(*this).isNull());

@@ -112,6 +112,7 @@ class MainWindow : public QWidget, public FormView {
     bool framed = false;
   };
   std::optional<PlacedBounds> placed_;
+  std::optional<WindowBounds> stored_bounds_;
   // Wayland tells no window where it is.
   bool positions_unknown_ = false;
   bool placing_ = false;
