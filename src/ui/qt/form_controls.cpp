@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +18,26 @@ namespace quorbel::qt {
 namespace {
 
 constexpr std::array<BoxDesign, kBoxCount> kQtBoxes = BoxesFor(FormToolkit::kQt);
+
+// A push button that Enter and the keypad's Enter press at once, as Space
+// does on its release: a focused button answers Enter in the form framework
+// and in every system's dialogs, not only in Qt's. (Qt's own way, a button
+// that is "auto default", is meant for dialogs and in some styles draws the
+// button otherwise.)
+class FormButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
 
 QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, const QFont& font, BoxSlot slot) {
   const BoxDesign& design = kQtBoxes[slot];
@@ -41,7 +62,8 @@ QPlainTextEdit* MakeReportView(QWidget& window) {
   // After setReadOnly, which would put the text cursor back.
   memo->setCursor(Qt::ArrowCursor);
   memo->viewport()->setCursor(Qt::ArrowCursor);
-  // The report may shrink to nothing: the window has no minimum height.
+  // The window's least height (MainWindow) keeps one line of it in sight;
+  // the layout asks nothing more of it.
   memo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   // Stays only when creation fails before the first report.
   memo->setPlainText(QStringLiteral("Memo1"));
@@ -81,7 +103,7 @@ FormControls BuildFormControls(QWidget& window) {
   c.Panel1 = new QWidget(c.Panel2);
   c.Panel1->setObjectName(QStringLiteral("Panel1"));
   c.Panel1->setFixedWidth(kButtonPanelWidth);
-  c.Button1 = new QPushButton(QString::fromLatin1(kRefreshCaption), c.Panel1);
+  c.Button1 = new FormButton(QString::fromLatin1(kRefreshCaption), c.Panel1);
   c.Button1->setObjectName(QString::fromLatin1(kRefreshName));
   c.Button1->setGeometry(kRefreshRect.left, kRefreshRect.top, kRefreshRect.width,
                          kRefreshRect.height);
@@ -97,7 +119,7 @@ FormControls BuildFormControls(QWidget& window) {
   auto* form = new QVBoxLayout(&window);
   form->setContentsMargins(0, 0, 0, 0);
   form->setSpacing(0);
-  // Only the window's own minimum width limits it; no minimum height.
+  // Only the window's own least size limits it.
   form->setSizeConstraint(QLayout::SetNoConstraint);
   form->addWidget(c.Memo1, 1);
   form->addWidget(c.Panel2);
