@@ -25,6 +25,7 @@
 #include "checker.h"
 #include "program_under_test.h"
 #include "remote_window.h"
+#include "time_scale.h"
 #include "ui/win32/form_layout.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/window_dpi.h"
@@ -338,7 +339,7 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   GetWindowRect(main, &rect);
   check.Expect(SameRect(rect, {20, 30, 520, 330}), "the stored bounds: " + Describe(rect));
   check.Expect(!IsIconic(main), "an interactive run is not minimized");
-  Sleep(500);  // drawn
+  Sleep(WaitBound(500));  // drawn
   CheckCaptionsFit(check, main);
   GUITHREADINFO input{};
   input.cbSize = sizeof input;
@@ -363,7 +364,8 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code), "closing the window ends the program");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code),
+               "closing the window ends the program");
   check.Expect(exit_code == 0, "the program returns 0");
   const std::map<std::pair<std::wstring, std::wstring>, std::wstring> expected{
       {{L"Window", L"Left"}, L"20"},    {{L"Window", L"Top"}, L"30"},
@@ -416,7 +418,7 @@ int LogError(const std::wstring& exe, const std::wstring& work) {
   check.Expect(!program.WaitForExit(500, exit_code), "the run stays open after the failure");
   check.Expect(IsIconic(main) != FALSE, "minimized on the task bar");
   PostMessageW(main, WM_CLOSE, 0, 0);
-  check.Expect(program.WaitForExit(20000, exit_code), "the user's close ends it");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code), "the user's close ends it");
   check.Expect(exit_code == 1,
                "a run that failed ends with exit code 1, not " + std::to_string(exit_code));
   check.Expect(program.ReadSetting(L"Window", L"Width") == L"450", "the close wrote the settings");
@@ -460,12 +462,13 @@ int Scaled(const std::wstring& exe, const std::wstring& work) {
                "Width=450 at 144 dots per inch opens 675 wide: " + Describe(rect));
   CheckControls(check, main, dpi);
   SetForegroundWindow(main);
-  Sleep(500);  // drawn
+  Sleep(WaitBound(500));  // drawn
   CheckCaptionsFit(check, main, dpi);
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+               "the close ends it");
   for (const auto& [key, value] : {std::pair{L"Left", L"20"}, std::pair{L"Top", L"30"},
                                    std::pair{L"Width", L"450"}, std::pair{L"Height", L"250"}}) {
     const std::wstring stored = program.ReadSetting(L"Window", key);
@@ -487,7 +490,7 @@ int Folders(const std::wstring& exe, const std::wstring& work) {
     if (!check.Expect(program.copied(), "the program is copied into " + folder)) continue;
     if (!check.Expect(program.Start(L"x"), "the program starts in " + folder)) continue;
     DWORD exit_code = 1;
-    check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0,
+    check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
                  "the unattended run in " + folder + " ends by itself");
     for (const wchar_t* file : {L"QUORBEL.LOG", L"QUORBEL.INI"}) {
       check.Expect(GetFileAttributesW(program.File(file).c_str()) != INVALID_FILE_ATTRIBUTES,
@@ -514,7 +517,7 @@ int Folders(const std::wstring& exe, const std::wstring& work) {
   }
   if (main != nullptr) PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code), "the run ends when closed");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code), "the run ends when closed");
   return check.failures();
 }
 
@@ -582,7 +585,7 @@ bool ReportFollows(HWND report, wchar_t letter, bool listed) {
       if (line.compare(0, prefix.size(), prefix) == 0 && Contains(line, L"k(")) found = true;
     }
     if (found == listed) return true;
-    if (GetTickCount() - start > 2000) return false;
+    if (GetTickCount() - start > WaitBound(2000)) return false;
     Sleep(50);
   }
 }
@@ -600,7 +603,7 @@ std::wstring LineOf(HWND report, wchar_t letter) {
 bool LineChanges(HWND report, wchar_t letter, const std::wstring& before) {
   const DWORD start = GetTickCount();
   while (LineOf(report, letter) == before) {
-    if (GetTickCount() - start > 2000) return false;
+    if (GetTickCount() - start > WaitBound(2000)) return false;
     Sleep(50);
   }
   return true;
@@ -676,7 +679,8 @@ int DriveLetters(const std::wstring& exe, const std::wstring& work) {
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+               "the close ends it");
   return check.failures();
 }
 
