@@ -694,6 +694,15 @@ int wmain(int argc, wchar_t** argv) {
         "WORK_DIR\n");
     return 2;
   }
+  // Sees other programs' windows as the screen holds them. A driver unaware
+  // of DPI is shown every length scaled back to 96 dots per inch, as
+  // Windows 10 and Wine since 10 do. The call is looked up: older systems
+  // have none, and scale nothing.
+  using SetAwareness = BOOL(WINAPI*)(HANDLE);
+  if (const auto set_awareness = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))) {
+    set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+  }
   const std::wstring scenario = argv[1];
   int failures = 2;
   if (scenario == L"interactive") failures = quorbel::gui::Interactive(argv[2], argv[3]);
