@@ -28,13 +28,15 @@
 #include "checker.h"
 #include "program_under_test.h"
 #include "remote_window.h"
-#include "time_scale.h"
 #include "ui/win32/form_layout.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/window_dpi.h"
+#include "win32/time_scale.h"
 
 namespace quorbel::gui {
 namespace {
+
+using testing::WaitBound;
 
 constexpr wchar_t kHeader[] = L"Drive   Total       Used             Free";
 

@@ -2,10 +2,12 @@
 
 #include <vector>
 
-#include "time_scale.h"
+#include "win32/time_scale.h"
 
 namespace quorbel::gui {
 namespace {
+
+using testing::WaitBound;
 
 constexpr DWORD kPollMs = 50;
 // 20 s in steps of kPollMs.

@@ -1,4 +1,4 @@
-// The driver's waits are bounds on how long something may take, not
+// The Windows tests' waits are bounds on how long something may take, not
 // measurements. Where everything runs several times slower (the emulated
 // 32-bit test machine sets QUORBEL_TIME_SCALE, as it does for ctest's time
 // limits), they grow alike; elsewhere they stay as written.
@@ -8,7 +8,7 @@
 
 #include <cwchar>
 
-namespace quorbel::gui {
+namespace quorbel::testing {
 
 inline DWORD WaitBound(DWORD milliseconds) {
   static const DWORD scale = [] {
@@ -20,4 +20,4 @@ inline DWORD WaitBound(DWORD milliseconds) {
   return milliseconds * scale;
 }
 
-}  // namespace quorbel::gui
+}  // namespace quorbel::testing
