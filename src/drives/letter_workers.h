@@ -8,12 +8,14 @@
 //
 // One scan goes: BeginScan; NowMs; StillRunning and Start for every letter,
 // A to Z; WaitForAnswer until every started letter has answered or the time
-// is up; EndScan; TypeWithoutAnswer for the letters that did not answer.
+// is up; EndScan; TypeWithoutAnswer for the letters that did not answer;
+// PlaceOf for every letter.
 // Everything is called from one thread, the one that runs the scan.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "drives/drive_boxes.h"
 #include "drives/drive_source.h"
@@ -27,6 +29,15 @@ struct LetterAnswer {
   DriveTypeCode type = kDriveUnknown;
   bool measured = false;  // facts hold the drive's answers
   DriveFacts facts;
+};
+
+// Where a letter's drive lives, for reports that name it: the mount point
+// or root path, and the filesystem's type when it is known without asking
+// the drive. Empty strings when unknown.
+struct DrivePlace {
+  std::string path;
+  std::string filesystem;
+  friend bool operator==(const DrivePlace&, const DrivePlace&) = default;
 };
 
 struct AnsweredLetter {
@@ -82,6 +93,11 @@ class LetterWorkers {
   // Windows the type query itself may be what hangs, and 0, "the type
   // cannot be determined", is the answer. Must answer at once.
   virtual DriveTypeCode TypeWithoutAnswer(std::uint8_t index) = 0;
+
+  // Where the letter's drive is, as this scan's picture knows it: Linux's
+  // mount point and filesystem type from the mount table, Windows' root
+  // path. Asked after EndScan, for every letter; must answer at once.
+  virtual DrivePlace PlaceOf(std::uint8_t /*index*/) { return {}; }
 };
 
 }  // namespace quorbel

@@ -24,10 +24,8 @@ int RunHeadless(TForm1& form, HeadlessView& view) {
   // are still written and the run always ends.
   view.StopCloseTimer();
   form.FormClose();
-  for (const FullnessAlert& alert : form.alerts()) {
-    view.ShowAlert(FullnessAlertText(alert, form.alert_limit()));
-  }
-  if (view.reported_error()) return kExitError;
+  for (const std::string& problem : form.limit_problems()) view.ShowAlert(problem);
+  for (const std::string& line : form.AlertLines()) view.ShowAlert(line);
   return form.ExitStatus();
 }
 

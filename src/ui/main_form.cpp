@@ -61,8 +61,10 @@ void TForm1::FormCreate() {
     Show();
     if (!unattended()) return;
     view_.Minimize();
-    WriteLog();
+    // Judged before any file is written: a disk too full to take the log
+    // is the one whose state matters most.
     CheckFullness();
+    WriteLog();
     view_.StartCloseTimer();
   } catch (const std::exception& error) {
     ReportError(error.what());
@@ -153,20 +155,34 @@ void TForm1::WriteLog() {
 }
 
 void TForm1::CheckFullness() {
-  alert_limit_ = ReadUsedPercentLimit(*SettingsFile);
+  AlertLimits limits = ReadAlertLimits(*SettingsFile);
+  limit_problems_ = std::move(limits.problems);
   // The boxes the report was just shown with decide which drives count.
-  alerts_ = FindFullnessAlerts(DriveTable_, view_.GetBoxes(), alert_limit_);
+  verdicts_ = JudgeDrives(DriveTable_, view_.GetBoxes(), limits.limits);
 }
 
 void TForm1::ReportError(const char* what) {
-  error_shown_ = true;
-  view_.ShowError(ErrorBoxText(what));
+  errors_.push_back(ErrorBoxText(what));
+  view_.ShowError(errors_.back());
+}
+
+std::vector<std::string> TForm1::AlertLines() const {
+  std::vector<std::string> lines;
+  for (const DriveVerdict& verdict : verdicts_) {
+    if (Alerting(verdict)) lines.push_back(AlertText(verdict));
+  }
+  return lines;
 }
 
 int TForm1::ExitStatus() const {
   if (!unattended()) return kExitOk;
-  if (error_shown_) return kExitError;
-  return alerts_.empty() ? kExitOk : kExitDriveAlert;
+  const CheckResult worst = WorstResult(verdicts_);
+  if (worst != CheckResult::kOk) return static_cast<int>(worst);
+  return errors_.empty() ? kExitOk : kExitUnknown;
+}
+
+RunOutcome TForm1::Outcome() const {
+  return {static_cast<CheckResult>(ExitStatus()), verdicts_, errors_};
 }
 
 }  // namespace quorbel

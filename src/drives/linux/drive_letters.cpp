@@ -95,6 +95,7 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
     letters[index].type = linux_drives::TypeOfMount(*mount.entry, mount.device);
     letters[index].mount_point = mount.entry->mount_point;
     letters[index].mount_id = mount.entry->mount_id;
+    letters[index].filesystem = mount.entry->fs_type;
     letters[index].may_hang = linux_drives::MountMayHang(*mount.entry, letters[index].type);
     lettered.insert(mount.entry->dev);
   };
@@ -148,6 +149,7 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
     letters[next].type = linux_drives::TypeOfUnmountedDisk(*disk);
     letters[next].mount_point.clear();
     letters[next].mount_id = 0;
+    letters[next].filesystem.clear();
     ++next;
   }
   return letters;

@@ -18,6 +18,7 @@ struct LinuxDrive {
   DriveTypeCode type = kDriveNoRootDir;
   std::string mount_point;     // empty when the device is present but not mounted
   std::uint64_t mount_id = 0;  // the mount table's ID for the mount
+  std::string filesystem;      // the mount's type ("ext4", "fuse.sshfs"); empty when unmounted
   // Can asking this mount block for long (MountMayHang)?
   bool may_hang = false;
 };

@@ -52,6 +52,13 @@ bool Win32DriveSource::RootReachable(std::uint8_t index) {
   return GetFileAttributesA(root.data()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool Win32DriveSource::NoMedium(std::uint8_t index) {
+  const DWORD error = GetLastError();  // first: nothing may come between
+  if (error != ERROR_NOT_READY && error != ERROR_NO_MEDIA_IN_DRIVE) return false;
+  const DriveTypeCode type = DriveType(index);
+  return type == kDriveRemovable || type == kDriveCdrom;
+}
+
 ExtendedQuery Win32DriveSource::QueryExtended(std::uint8_t index, DiskSpace& space) {
   const LibraryGuard kernel("KERNEL32.DLL");
   if (!kernel) return ExtendedQuery::kLibraryMissing;

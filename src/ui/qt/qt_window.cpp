@@ -28,8 +28,11 @@ int RunQtWindow(int argc, char** argv, int argument_count, const ProgramFiles& f
   // run on a desktop (a timer in a graphical session) tells its alerts as
   // the run without a display does: on stderr and in the exit status.
   const TForm1& form = window.form();
-  for (const FullnessAlert& alert : form.alerts()) {
-    std::fprintf(stderr, "quorbel: %s\n", FullnessAlertText(alert, form.alert_limit()).c_str());
+  for (const std::string& problem : form.limit_problems()) {
+    std::fprintf(stderr, "quorbel: %s\n", problem.c_str());
+  }
+  for (const std::string& line : form.AlertLines()) {
+    std::fprintf(stderr, "quorbel: %s\n", line.c_str());
   }
   return form.ExitStatus();
 }
