@@ -125,7 +125,8 @@ std::string JsonDrive(const DriveVerdict& verdict) {
   json += ", \"kind\": " + JsonString(KindWord(verdict.type));
   json += ", \"path\": " + JsonTextOrNull(verdict.place.path);
   json += ", \"filesystem\": " + JsonTextOrNull(verdict.place.filesystem);
-  json += ",\n     \"total_bytes\": " + JsonNumber(bytes ? std::optional(bytes->total) : std::nullopt);
+  json +=
+      ",\n     \"total_bytes\": " + JsonNumber(bytes ? std::optional(bytes->total) : std::nullopt);
   json += ", \"used_bytes\": " + JsonNumber(bytes ? std::optional(bytes->used()) : std::nullopt);
   json += ", \"free_bytes\": " + JsonNumber(bytes ? std::optional(bytes->free) : std::nullopt);
   json += ", \"used_percent\": " +

@@ -40,8 +40,13 @@ void Append(LineBuffer& line, const char* text) {
   std::snprintf(line.data() + used, line.size() - used, "%s", text);
 }
 
-SlotCondition ConditionOf(const DriveFacts& facts) {
-  if (!facts.reachable) return facts.no_medium ? SlotCondition::kNoMedium : SlotCondition::kUnreadable;
+// Only a removable or optical drive is ever empty; any other drive that will
+// not answer is failing, whatever its source says.
+SlotCondition ConditionOf(const DriveFacts& facts, DriveTypeCode type) {
+  if (!facts.reachable) {
+    const bool may_be_empty = type == kDriveRemovable || type == kDriveCdrom;
+    return facts.no_medium && may_be_empty ? SlotCondition::kNoMedium : SlotCondition::kUnreadable;
+  }
   switch (facts.extended) {
     case ExtendedQuery::kLibraryMissing:
       return SlotCondition::kLibraryMissing;
@@ -120,7 +125,7 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
       Append(slot.line, FiguresText(facts, MeasureText));
       slot.used_share = ShownUsedShare(facts);
       slot.bytes = ShownBytes(facts);
-      slot.condition = ConditionOf(facts);
+      slot.condition = ConditionOf(facts, slot.type_code);
     } else {
       Append(slot.line, kDiskReadError);  // no answer in time
       slot.condition = SlotCondition::kNoAnswer;

@@ -121,7 +121,8 @@ AlertLimits ReadAlertLimits(Profile& profile) {
     const std::string section =
         std::string(kAlertSection) + " " + static_cast<char>('A' + index) + ":";
     DriveLimits& limits = result.limits[index];
-    limits.warning = ReadLevel(profile, section, Level::kWarning, defaults.warning, result.problems);
+    limits.warning =
+        ReadLevel(profile, section, Level::kWarning, defaults.warning, result.problems);
     limits.critical =
         ReadLevel(profile, section, Level::kCritical, defaults.critical, result.problems);
   }

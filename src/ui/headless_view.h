@@ -30,8 +30,10 @@ class HeadlessView : public FormView {
   void StopRescanTimer() override { rescan_timer_running_ = false; }
   void Close() override { close_requested_ = true; }
   void ShowError(const std::string& text) override;
-  // One line on stderr per alert or unreadable limit, so that cron mails it.
+  // One line on stderr per alert, so that cron mails it.
   virtual void ShowAlert(const std::string& text);
+  // One line on stderr per setting that could not be read.
+  virtual void ShowNotice(const std::string& text);
 
   bool timer_running() const { return timer_running_; }
   bool rescan_timer_running() const { return rescan_timer_running_; }

@@ -78,7 +78,7 @@ TEST_F(UnattendedRunTest, ALogThatCannotBeCreatedIsReportedAndTheWindowWaitsMini
   // The user's close still saves the settings.
   ASSERT_TRUE(window->close());
   EXPECT_FALSE(dir.Read(kSettingsFileName).empty());
-  EXPECT_EQ(window->form().ExitStatus(), kExitError);
+  EXPECT_EQ(window->form().ExitStatus(), kExitUnknown);
 }
 
 TEST_F(UnattendedRunTest, DrivesAtTheLimitEndTheRunWithTheAlertStatus) {
@@ -87,9 +87,9 @@ TEST_F(UnattendedRunTest, DrivesAtTheLimitEndTheRunWithTheAlertStatus) {
   StartUnattended();
   ASSERT_TRUE(WaitUntil([this] { return !window->isVisible(); })) << "the timer never closed it";
 
-  EXPECT_EQ(window->form().ExitStatus(), kExitDriveAlert);
-  EXPECT_EQ(window->form().alerts(), (std::vector<FullnessAlert>{{'C', 75}, {'F', 75}}));
-  EXPECT_EQ(window->form().alert_limit(), 75);
+  EXPECT_EQ(window->form().ExitStatus(), kExitWarning);
+  EXPECT_EQ(window->form().AlertLines(),
+            (std::vector<std::string>{"C: 75% used (limit 75%)", "F: 75% used (limit 75%)"}));
   EXPECT_NE(dir.Read(kSettingsFileName).find("[Alert]\r\nUsedPercent=75\r\n"), std::string::npos);
 }
 
