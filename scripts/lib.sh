@@ -18,7 +18,8 @@ BUILD_DEPENDS_PACKAGES=(dpkg-dev zip file binutils)
 
 # Packages for the Linux program and its tests.
 LINUX_PACKAGES=("${BUILD_DEPENDS_LINUX[@]}" libgtest-dev libgmock-dev xvfb xauth x11-utils
-  fonts-noto-cjk fonts-dejavu-core openbox xdotool bindfs fuse3)
+  fonts-noto-cjk fonts-dejavu-core openbox xdotool bindfs fuse3 python3 nagios4-core
+  monitoring-plugins-basic)
 # Packages for the Windows programs and running them under Wine; the last
 # line builds and boots the virtual machine that runs the 32-bit tests where
 # the kernel runs no 32-bit code.

@@ -13,6 +13,9 @@
 program=${1:?usage: monitoring_check.sh PROGRAM}
 program=$(readlink -f "$program")
 here=$(cd "$(dirname "$0")" && pwd)
+# Debian's python3, the one the test dependencies declare, before any other
+# a user's PATH may put first.
+PATH=/usr/bin:$PATH
 need_programs python3
 
 # shellcheck source=../../support/private_mounts.sh
