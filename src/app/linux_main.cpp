@@ -17,6 +17,7 @@
 #include "messages/errors.h"
 #include "platform/linux/program_path.h"
 #include "settings/program_files.h"
+#include "settings/remembered_letters.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
 
@@ -28,6 +29,10 @@ bool HaveDisplay() {
     if (value != nullptr && value[0] != '\0') return true;
   }
   return false;
+}
+
+void SayOnStandardError(const std::string& text) {
+  std::fprintf(stderr, "quorbel: %s\n", text.c_str());
 }
 
 // The report a monitor or a script asked for, on standard output.
@@ -73,7 +78,8 @@ int main(int argc, char** argv) {
       // A scheduled run with a stale DISPLAY still writes its log.
       std::fprintf(stderr, "quorbel: %s; writing QUORBEL.LOG without a window\n", problem.c_str());
     }
-    LinuxDriveSource source;
+    SettingsLetterMemory letters(OpenProfile(files.settings_path), SayOnStandardError);
+    LinuxDriveSource source("/", letters);
     LinuxLetterWorkers workers(source);
     HeadlessView view;
     TForm1 form(view, workers, files, argument_count);

@@ -46,6 +46,14 @@ DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits
   verdict.used_share = slot.used_share;
   verdict.bytes = slot.bytes;
   verdict.limits = limits;
+  // The system gave no means to measure it (too many open files, no
+  // process to spare): the drive was never asked, and its line is no news
+  // about it. The run reports that as its own failure.
+  if (!slot.unmeasured_reason.empty()) {
+    verdict.state = DriveState::kNotMeasured;
+    verdict.reason = "not measured: " + slot.unmeasured_reason;
+    return verdict;
+  }
   switch (slot.condition) {
     case SlotCondition::kNotMeasured:
       verdict.state = DriveState::kNotMeasured;

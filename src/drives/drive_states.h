@@ -21,7 +21,7 @@ enum class DriveState {
   kCritical,     // at the critical level
   kNoMedium,     // a removable or optical drive with nothing in it: normal
   kError,        // a drive that should answer and does not, or fails: as bad as critical
-  kNotMeasured,  // listed by its kind word alone
+  kNotMeasured,  // listed by its kind word alone, or the system gave no means to measure it
 };
 
 // A run's overall result, numbered as monitoring engines number a check's

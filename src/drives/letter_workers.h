@@ -29,6 +29,11 @@ struct LetterAnswer {
   DriveTypeCode type = kDriveUnknown;
   bool measured = false;  // facts hold the drive's answers
   DriveFacts facts;
+  // Set when the work could not even be started because the system refused
+  // what it needs (a process, a pipe, a lock: too many open files or
+  // processes, no memory), in the system's words: the drive was never
+  // asked, so its unreadable line says nothing about the drive.
+  std::string unmeasured_reason;
 };
 
 // Where a letter's drive lives, for reports that name it: the mount point
@@ -70,7 +75,8 @@ class LetterWorkers {
   // out of WaitForAnswer, possibly at once (a letter with no drive, a kind
   // that cannot hang). Called at most once per letter and scan, and never
   // while StillRunning(index). Never blocks on a drive; when the work cannot
-  // be started at all, its answer is that of an unreadable drive.
+  // be started at all, its answer is that of an unreadable drive, with the
+  // system's reason in unmeasured_reason.
   virtual void Start(std::uint8_t index, const DriveBoxes& boxes) = 0;
 
   // The next answer of a letter started in this scan that has not answered

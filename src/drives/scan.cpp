@@ -117,6 +117,7 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
     slot.bytes.reset();
     slot.condition = SlotCondition::kNotMeasured;
     slot.place = workers.PlaceOf(index);
+    slot.unmeasured_reason = answer ? answer->unmeasured_reason : std::string();
     const Verdict verdict = Judge(slot.type_code, boxes);
     if (!verdict.measure) {
       Append(slot.line, verdict.word);

@@ -28,8 +28,6 @@ int RunHeadless(TForm1& form, HeadlessView& view) {
   // are still written and the run always ends.
   view.StopCloseTimer();
   form.FormClose();
-  for (const std::string& problem : form.limit_problems()) view.ShowNotice(problem);
-  for (const std::string& line : form.AlertLines()) view.ShowAlert(line);
   return form.ExitStatus();
 }
 

@@ -31,9 +31,9 @@ class HeadlessView : public FormView {
   void Close() override { close_requested_ = true; }
   void ShowError(const std::string& text) override;
   // One line on stderr per alert, so that cron mails it.
-  virtual void ShowAlert(const std::string& text);
+  void ShowAlert(const std::string& text) override;
   // One line on stderr per setting that could not be read.
-  virtual void ShowNotice(const std::string& text);
+  void ShowNotice(const std::string& text) override;
 
   bool timer_running() const { return timer_running_; }
   bool rescan_timer_running() const { return rescan_timer_running_; }
@@ -56,9 +56,9 @@ class HeadlessView : public FormView {
   bool reported_error_ = false;
 };
 
-// The whole unattended run without a window: create, judge, log, close,
-// then the limits that could not be read and the fullness alerts. Returns
-// the form's exit status.
+// The whole unattended run without a window: create (the limits that
+// could not be read and the alerts, then the log) and close. Returns the
+// form's exit status.
 class TForm1;
 int RunHeadless(TForm1& form, HeadlessView& view);
 

@@ -51,8 +51,9 @@ class TForm1 {
   TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
          ProfileOpener open_profile = OpenProfile);
 
-  // Settings, first scan and report, and the unattended run's fullness
-  // check and then its log.
+  // Settings, first scan and report; for the unattended run then the
+  // fullness check and its alerts, the drives the system gave no means to
+  // measure, and last the log. An unattended run starts its close whatever failed.
   void FormCreate();
   // Writes the settings. True when the window may close now.
   bool FormClose();
@@ -87,6 +88,7 @@ class TForm1 {
   void Scan();
   void Show();
   void WriteLog();
+  void ReportUnmeasured();
   void CheckFullness();
   void ReportError(const char* what);
 

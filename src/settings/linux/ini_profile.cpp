@@ -30,21 +30,31 @@ class IniProfile : public Profile {
     return *value;
   }
 
+  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) override {
+    std::string text;
+    ReadWholeFile(path_, text);  // missing or unreadable: nothing remembered
+    return IniDocument::Parse(text).Section(section);
+  }
+
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     // Start from the file as it is now, so that whatever else it holds,
     // edited by hand meanwhile or not, survives.
     std::string text;
-    if (ReadWholeFile(path_, text) == ReadStatus::kFailed) return false;
+    write_failure_.clear();
+    if (ReadWholeFile(path_, text, &write_failure_) == ReadStatus::kFailed) return false;
     IniDocument document = IniDocument::Parse(text);
     for (const ProfileEntry& entry : entries) document.Set(entry.section, entry.key, entry.value);
-    return ReplaceFileContents(path_, document.Serialize()) == ReplaceResult::kOk;
+    return ReplaceFileContents(path_, document.Serialize(), &write_failure_) == ReplaceResult::kOk;
   }
+
+  std::string WriteFailureReason() const override { return write_failure_; }
 
   const std::string& Path() const override { return path_; }
 
  private:
   std::string path_;
   std::optional<IniDocument> document_;
+  std::string write_failure_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/linux/program_path.h"
+#include "platform/linux/system_text.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
 
@@ -28,8 +29,8 @@ std::string ConfigDirectory() {
   std::string base;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
     base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    base = std::string(home) + "/.config";
+  } else if (const std::string home = HomeDirectory(); !home.empty()) {
+    base = home + "/.config";
   } else {
     return "";
   }

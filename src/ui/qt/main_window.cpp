@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "messages/errors.h"
@@ -205,6 +206,15 @@ void MainWindow::Close() {
 
 void MainWindow::ShowError(const std::string& text) {
   ShowErrorBox(QString::fromStdString(text));
+}
+
+void MainWindow::ShowAlert(const std::string& text) {
+  std::fprintf(stderr, "quorbel: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
+void MainWindow::ShowNotice(const std::string& text) {
+  ShowAlert(text);
 }
 
 bool MainWindow::event(QEvent* event) {

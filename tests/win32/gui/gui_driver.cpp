@@ -390,36 +390,71 @@ std::wstring NonAsciiName() {
   return lossy ? L"log-error" : std::wstring(L"log-error-") + letter;
 }
 
+// The system's words for an error as a message gives them: without the line
+// end and the final period.
+std::wstring SystemWords(DWORD error) {
+  wchar_t text[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, static_cast<DWORD>(std::size(text)), nullptr);
+  while (length > 0 && std::wcschr(L"\r\n .\x3002", text[length - 1]) != nullptr) --length;
+  return std::wstring(text, length);
+}
+
+// An unattended run whose log cannot be written shows one box naming the
+// file and the system's reason, and ends by itself once the box is
+// answered: nobody is there to close its window.
 int LogError(const std::wstring& exe, const std::wstring& work) {
   Checker check;
-  ProgramUnderTest program(exe, work + L"\\" + NonAsciiName());
-  if (!check.Expect(program.copied(), "the program is copied")) return 1;
-  // A directory where the log should go: the log cannot be created.
-  CreateDirectoryW(program.File(L"QUORBEL.LOG").c_str(), nullptr);
-  if (!check.Expect(program.Start(L"x"), "the program starts")) return 1;
+  const struct {
+    const char* name;
+    bool directory;  // a directory in the log's place, else a read-only log
+  } cases[] = {{"a directory in the way", true}, {"a read-only log", false}};
+  for (const auto& c : cases) {
+    const std::string name = c.name;
+    ProgramUnderTest program(exe, work + L"\\" + NonAsciiName() + (c.directory ? L"" : L"-ro"));
+    if (!check.Expect(program.copied(), name + ": the program is copied")) continue;
+    const std::wstring log = program.File(L"QUORBEL.LOG");
+    if (c.directory) {
+      CreateDirectoryW(log.c_str(), nullptr);
+    } else {
+      const HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      DWORD written = 0;
+      WriteFile(file, "old\r\n", 5, &written, nullptr);
+      CloseHandle(file);
+      SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    if (!check.Expect(program.Start(L"x"), name + ": the program starts")) continue;
 
-  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
-  if (!check.Expect(main != nullptr, "the main window is made")) return 1;
-  HWND box = WaitForTopWindow(program.process_id(), L"#32770", main, true);
-  if (!check.Expect(box != nullptr, "the error box appears")) return 1;
-  check.Expect(TextOf(box) == L"Quorbel", "the box's caption is Quorbel");
-  const std::wstring expected = L"\uFF8C\uFF67\uFF72\uFF99 " + program.File(L"QUORBEL.LOG") +
-                                L" \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093.";
-  const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
-  check.Expect(shown == expected, "the box says " + Narrow(shown) + ", not " + Narrow(expected));
-  check.Expect(!IsWindowEnabled(main), "the main window is disabled while the box is up");
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  check.Expect(WaitForWindowGone(box), "OK closes the box");
+    HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
+    if (!check.Expect(main != nullptr, name + ": the main window is made")) continue;
+    HWND box = WaitForTopWindow(program.process_id(), L"#32770", main, true);
+    if (!check.Expect(box != nullptr, name + ": the error box appears")) continue;
+    check.Expect(TextOf(box) == L"Quorbel", name + ": the box's caption is Quorbel");
+    const std::wstring expected = L"\uFF8C\uFF67\uFF72\uFF99 " + log +
+                                  L" \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093. (" + log +
+                                  L": " + SystemWords(ERROR_ACCESS_DENIED) + L")";
+    const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+    check.Expect(shown == expected,
+                 name + ": the box says " + Narrow(shown) + ", not " + Narrow(expected));
+    check.Expect(!IsWindowEnabled(main),
+                 name + ": the main window is disabled while the box is up");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    check.Expect(WaitForWindowGone(box), name + ": OK closes the box");
 
-  // No close timer after a failed log: the program waits for its user.
-  DWORD exit_code = 1;
-  check.Expect(!program.WaitForExit(500, exit_code), "the run stays open after the failure");
-  check.Expect(IsIconic(main) != FALSE, "minimized on the task bar");
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  check.Expect(program.WaitForExit(20000, exit_code), "the user's close ends it");
-  check.Expect(exit_code == 1,
-               "a run that failed ends with exit code 1, not " + std::to_string(exit_code));
-  check.Expect(program.ReadSetting(L"Window", L"Width") == L"450", "the close wrote the settings");
+    DWORD exit_code = 0;
+    if (!check.Expect(program.WaitForExit(10000, exit_code),
+                      name + ": the run ends by itself once the box is answered")) {
+      PostMessageW(main, WM_CLOSE, 0, 0);
+      program.WaitForExit(20000, exit_code);
+      continue;
+    }
+    check.Expect(exit_code == 1, name + ": a run that failed ends with exit code 1, not " +
+                                     std::to_string(exit_code));
+    check.Expect(program.ReadSetting(L"Window", L"Width") == L"450",
+                 name + ": the close wrote the settings");
+    SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
   return check.failures();
 }
 
