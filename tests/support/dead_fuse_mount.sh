@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A FUSE mount whose server stops answering, for tests of drives that hang:
 # bindfs shows a directory, and its daemon is then stopped with SIGSTOP, so
 # every call on the mount waits for an answer that does not come. Sourced by

@@ -182,8 +182,13 @@ TEST_F(MainFormTest, LogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
   auto form = MakeForm(1);
   form->FormCreate();
   ASSERT_EQ(view_.errors.size(), 1u);
-  EXPECT_EQ(view_.errors[0], "ﾌｧｲﾙ " + files_.log_path + " を作成できません. (" + files_.log_path +
-                                 ": No such file or directory)");
+  // The program's own text, then the file and the system's reason, in the
+  // system's words (which differ between systems).
+  const std::string said =
+      "ﾌｧｲﾙ " + files_.log_path + " を作成できません. (" + files_.log_path + ": ";
+  EXPECT_EQ(view_.errors[0].substr(0, said.size()), said);
+  EXPECT_GT(view_.errors[0].size(), said.size() + 1) << "no reason";
+  EXPECT_EQ(view_.errors[0].back(), ')');
   // Nobody is there to close the window of an unattended run.
   EXPECT_TRUE(view_.timer_running()) << "the run would wait for a person";
   EXPECT_EQ(view_.lines().size(), 2u) << "the report is still filled";

@@ -41,10 +41,16 @@ class IniProfile : public Profile {
     // edited by hand meanwhile or not, survives.
     std::string text;
     write_failure_.clear();
-    if (ReadWholeFile(path_, text, &write_failure_) == ReadStatus::kFailed) return false;
+    const ReadStatus status = ReadWholeFile(path_, text, &write_failure_);
+    if (status == ReadStatus::kFailed) return false;
     IniDocument document = IniDocument::Parse(text);
     for (const ProfileEntry& entry : entries) document.Set(entry.section, entry.key, entry.value);
-    return ReplaceFileContents(path_, document.Serialize(), &write_failure_) == ReplaceResult::kOk;
+    const std::string bytes = document.Serialize();
+    // Most runs change nothing: writing the same bytes again would cost a
+    // sync (a write that wears an SSD or SD card, every minute under cron),
+    // a rename and the file's time, and tell the user nothing.
+    if (status == ReadStatus::kOk && bytes == text) return true;
+    return ReplaceFileContents(path_, bytes, &write_failure_) == ReplaceResult::kOk;
   }
 
   std::string WriteFailureReason() const override { return write_failure_; }

@@ -27,6 +27,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$program"
 
+# Descriptors a caller left open (a test harness's) would count against
+# the limits tried below.
+for fd in "/proc/$$/fd/"*; do
+  fd=${fd##*/}
+  [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
+done
+
 # shellcheck source=../../support/dead_fuse_mount.sh
 . "$here/../../support/dead_fuse_mount.sh"
 if ! why=$(dead_mount_available); then
@@ -108,21 +115,35 @@ app_state() {
   find "$work/app" -maxdepth 1 -name '*.tmp'
 }
 
-fuse_mount_start "$work/healthy-back" "$work/healthy" || skip "bindfs would not mount"
-fuse_mount_start "$work/dead-back" "$work/dead" || skip "bindfs would not mount"
+# shares_fresh: the healthy share and the dead one (its server stopped),
+# mounted anew when missing or older than 40 s (the support's watchdog ends
+# their servers after a minute), and $healthy and $dead set to the letters of
+# each share and the tmpfs behind it, found with every drive answering. The
+# shares are FUSE filesystems of no known kind: listed under Unknown.
+shares_since=
+shares_fresh() {
+  [ -n "$shares_since" ] && [ $((SECONDS - shares_since)) -lt 40 ] && return 0
+  dead_mount_release_all
+  no_program_left || fail "$(program_processes) process(es) left before the shares were renewed"
+  fuse_mount_start "$work/healthy-back" "$work/healthy" || skip "bindfs would not mount"
+  fuse_mount_start "$work/dead-back" "$work/dead" || skip "bindfs would not mount"
+  shares_since=$SECONDS
+  local ini_kept
+  ini_kept=$(cat "$ini" 2>/dev/null)
+  printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n' >"$ini"
+  run_quorbel
+  [ "$status" -eq 0 ] || fail "run with every drive answering exited $status: $(cat "$work/err")"
+  healthy=$(grep -F -- "$(figures_of "$work/healthy-back")" "$log" | cut -c 2 | tr -d '\n')
+  dead=$(grep -F -- "$(figures_of "$work/dead-back")" "$log" | cut -c 2 | tr -d '\n')
+  if [ "${#healthy}" -ne 2 ] || [ "${#dead}" -ne 2 ]; then
+    fail "the shares and their tmpfs: '$healthy' and '$dead' in: $(cat "$log")"
+  fi
+  [ -n "$ini_kept" ] && printf '%s' "$ini_kept" >"$ini"
+  fuse_server_stop "$work/dead" || fail "could not stop the dead share's server"
+}
 
-# --- Which letters are which, every drive answering ----------------------------
-# The shares are FUSE filesystems of no known kind: listed under Unknown.
 cp "$program" "$work/app/quorbel"
-printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n' >"$ini"
-run_quorbel
-[ "$status" -eq 0 ] || fail "run with every drive answering exited $status: $(cat "$work/err")"
-healthy=$(grep -F -- "$(figures_of "$work/healthy-back")" "$log" | cut -c 2 | tr -d '\n')
-dead=$(grep -F -- "$(figures_of "$work/dead-back")" "$log" | cut -c 2 | tr -d '\n')
-if [ "${#healthy}" -ne 2 ] || [ "${#dead}" -ne 2 ]; then
-  fail "the shares and their tmpfs: '$healthy' and '$dead' in: $(cat "$log")"
-fi
-fuse_server_stop "$work/dead" || fail "could not stop the dead share's server"
+shares_fresh
 
 # --- Files that cannot be written never cost an alert --------------------------
 # Each case: how the files are spoilt, the alert that must come, the error
@@ -133,6 +154,7 @@ mount -t tmpfs -o size=$((program_kb + 64))k tmpfs "$work/small"
 cp "$program" "$work/small/quorbel"
 file_case() {
   local name=$1 spoil=$2 alert=$3 reason=$4 kept=$5 app=$work/small before
+  shares_fresh
   rm -f "$app/QUORBEL.LOG" "$app/QUORBEL.INI" "$app/filler"
   chmod 644 "$app/QUORBEL.LOG" "$app/QUORBEL.INI" 2>/dev/null
   printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n[Alert]\nUsedPercent=90\n' >"$app/QUORBEL.INI"
@@ -160,10 +182,10 @@ file_case() {
     '^quorbel: [A-Z]: 100% used \(limit 90%\)$' \
     "($work/small/QUORBEL.LOG: No space left on device)" "QUORBEL.LOG QUORBEL.INI"
   file_case "read-only log, dead drive" 'chmod 444 "$app/QUORBEL.LOG"' \
-    "^quorbel: [$dead]: cannot be read( \\(no answer within 5 s\\))?\$" \
+    '^quorbel: [$dead]: cannot be read( \(no answer within 5 s\))?$' \
     "を作成できません. ($work/small/QUORBEL.LOG: Permission denied)" QUORBEL.LOG
   file_case "full disk, dead drive" 'head -c 10m /dev/zero >"$app/filler" 2>/dev/null' \
-    "^quorbel: [$dead]: cannot be read( \\(no answer within 5 s\\))?\$" \
+    '^quorbel: [$dead]: cannot be read( \(no answer within 5 s\))?$' \
     "$work/small/QUORBEL.INI に書き込めません. ($work/small/QUORBEL.INI: No space left on device)" \
     "QUORBEL.LOG QUORBEL.INI"
 }
@@ -173,8 +195,14 @@ no_program_left || fail "$(program_processes) process(es) left after the file ca
 # --- A descriptor limit is not a dead drive -----------------------------------
 printf '[SetUp]\r\nScanRemote=1\r\nScanUnknown=1\r\n[Alert]\r\nUsedPercent=90\r\n' >"$ini"
 for limit in $(seq 4 16); do
+  shares_fresh
   rm -f "$log"
-  run_quorbel bash -c "ulimit -n $limit && exec \"\$0\" \"\$@\""
+  # Descriptors this test inherited (from ctest or a terminal) would count
+  # against the limit before the program opens any of its own.
+  # shellcheck disable=SC2016
+  run_quorbel bash -c 'for fd in /proc/$$/fd/*; do n=${fd##*/}
+      [ "$n" -gt 2 ] && eval "exec $n>&-"; done
+    ulimit -n '"$limit"' && exec "$0" "$@"'
   said=$(cat "$work/err")
   for letter in $(echo "$healthy" | grep -o .); do
     grep -q "^quorbel: $letter: " "$work/err" && fail "ulimit -n $limit: a false alert for $letter: $said"
@@ -190,6 +218,8 @@ for limit in $(seq 4 16); do
     grep -q '^Quorbel: .*(.*: .*)$' "$work/err" || fail "ulimit -n $limit: an error without a reason: $said"
   fi
   case $status in
+    127) grep -q 'error while loading shared libraries' "$work/err" ||
+      fail "ulimit -n $limit: status 127: $said" ;; # the program could not even start
     2) grep -qE "^quorbel: [$dead]: cannot be read" "$work/err" ||
          fail "ulimit -n $limit: status 2 without the dead share's alert: $said"
        if ! grep -q '^Quorbel: ' "$work/err"; then
@@ -206,6 +236,7 @@ done
 # --- Ended by a signal while a drive does not answer --------------------------
 printf 'old log\r\n' >"$log"
 for signal in TERM HUP INT; do
+  shares_fresh
   before=$(app_state)
   # Job control keeps SIGINT from being ignored, as it is for background
   # commands; the signal still goes to the program's pid alone.

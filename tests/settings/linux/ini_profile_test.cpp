@@ -298,6 +298,131 @@ std::string Listing(const fs::path& directory) {
   return names;
 }
 
+// What tells one version of a file from the next, whichever way it was made.
+struct FileIdentity {
+  ino_t inode;
+  timespec modified;
+  std::string bytes;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return {status.st_ino, status.st_mtim, text.str()};
+}
+
+// Back to a moment long past, so that a write within the same clock tick
+// would still show.
+void AgeFile(const std::string& path) {
+  const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0) << path;
+}
+
+struct UnchangedCase {
+  const char* name;
+  bool read_only;  // frozen by its owner
+  bool linked;     // QUORBEL.INI a link to the file
+};
+
+void PrintTo(const UnchangedCase& unchanged, std::ostream* out) {
+  *out << unchanged.name;
+}
+
+class UnchangedSettingsTest : public ProfileFileTest,
+                              public ::testing::WithParamInterface<UnchangedCase> {};
+
+// A close that would write the very bytes the file holds leaves it alone: no
+// write, no rename (the inode stays), no new time, no temporary file.
+TEST_P(UnchangedSettingsTest, CloseThatChangesNothingLeavesTheFileUntouched) {
+  const UnchangedCase& unchanged = GetParam();
+  Settings settings;
+  settings.font = {"Mono", 12};
+  settings.bounds.left = 30;
+  const std::string file = unchanged.linked ? (dir_ / "kept.ini").string() : path_;
+  WriteSettings(*OpenProfile(file), settings);
+  if (unchanged.linked) fs::create_symlink("kept.ini", path_);
+  if (unchanged.read_only) fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+  AgeFile(file);
+  const FileIdentity before = IdentityOf(file);
+  const std::string listing = Listing(dir_);
+
+  auto profile = OpenProfile(path_);
+  ASSERT_EQ(ReadSettings(*profile), settings);
+  EXPECT_NO_THROW(WriteSettings(*profile, settings));
+
+  const FileIdentity after = IdentityOf(file);
+  EXPECT_EQ(after.inode, before.inode) << "the file was replaced";
+  EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec) << "the file was written";
+  EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec) << "the file was written";
+  EXPECT_EQ(after.bytes, before.bytes);
+  EXPECT_EQ(Listing(dir_), listing);
+  if (unchanged.linked) {
+    EXPECT_TRUE(fs::is_symlink(path_));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnchangedSettingsTest,
+                         ::testing::Values(UnchangedCase{"Plain", false, false},
+                                           UnchangedCase{"FrozenByItsOwner", true, false},
+                                           UnchangedCase{"BehindALink", false, true}),
+                         [](const ::testing::TestParamInfo<UnchangedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct ChangedCase {
+  const char* name;
+  const char* stored;  // the file before the close, written by hand
+};
+
+void PrintTo(const ChangedCase& changed, std::ostream* out) {
+  *out << changed.name;
+}
+
+class ChangedSettingsTest : public ProfileFileTest,
+                            public ::testing::WithParamInterface<ChangedCase> {};
+
+// Anything that makes the bytes differ replaces the file as before: a new
+// file renamed over the old one, with the old one's mode.
+TEST_P(ChangedSettingsTest, CloseThatChangesAByteReplacesTheFile) {
+  Store(GetParam().stored);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(path_, mode);
+  AgeFile(path_);
+  const FileIdentity before = IdentityOf(path_);
+
+  auto profile = OpenProfile(path_);
+  Settings settings = ReadSettings(*profile);
+  settings.bounds.left = 30;
+  WriteSettings(*profile, settings);
+
+  const FileIdentity after = IdentityOf(path_);
+  EXPECT_NE(after.inode, before.inode) << "not replaced whole";
+  EXPECT_NE(after.modified.tv_sec, before.modified.tv_sec);
+  EXPECT_NE(after.bytes, before.bytes);
+  EXPECT_EQ(ReadSettings(*OpenProfile(path_)), settings);
+  EXPECT_EQ(fs::status(path_).permissions(), mode);
+  EXPECT_EQ(Listing(dir_), "QUORBEL.INI ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChangedSettingsTest,
+    ::testing::Values(ChangedCase{"AValueChanged",
+                                  "[Font]\r\nSize=10\r\nName=Terminal\r\n"
+                                  "[SetUp]\r\nScanFixed=1\r\nScanRemovable=0\r\nScanCDROM=0\r\n"
+                                  "ScanRemote=0\r\nScanUnknown=0\r\n"
+                                  "[Window]\r\nLeft=0\r\nTop=0\r\nWidth=450\r\nHeight=250\r\n"},
+                      ChangedCase{"KeysMissing", "[Window]\r\nLeft=30\r\n"},
+                      ChangedCase{"ANumberInAnotherForm",
+                                  "[Font]\r\nSize=10.0\r\nName=Terminal\r\n"
+                                  "[SetUp]\r\nScanFixed=1\r\nScanRemovable=0\r\nScanCDROM=0\r\n"
+                                  "ScanRemote=0\r\nScanUnknown=0\r\n"
+                                  "[Window]\r\nLeft=30\r\nTop=0\r\nWidth=450\r\nHeight=250\r\n"},
+                      ChangedCase{"Empty", ""}),
+    [](const ::testing::TestParamInfo<ChangedCase>& info) { return std::string(info.param.name); });
+
 class KindTest : public ProfileFileTest, public ::testing::WithParamInterface<Kind> {};
 
 struct LinkCase {
