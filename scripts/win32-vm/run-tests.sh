@@ -53,21 +53,19 @@ cp "$here/guest-job.sh" "$results/job.sh"
 # The Wine prefixes the tests make are kept on a disk of their own beside the
 # image (scripts/wine/prefix.sh): making one takes the emulated machine
 # minutes, copying it seconds. It starts empty with each new image. One run
-# at a time keeps what it makes; a run beside it reads the disk and throws
-# its own writes away.
+# at a time has it; a run beside it (qemu would not open the disk twice)
+# makes its prefixes afresh.
 prefixes=$VM_CACHE/wine-prefixes.img
 prefix_disk=()
-if { exec 8>>"$VM_CACHE/wine-prefixes.lock"; } 2>/dev/null; then
-  keep=,snapshot=on
-  if flock -n 8; then
-    keep=
-    if [ ! -f "$prefixes" ] || ! cmp -s "$VM_CACHE/recipe" "$prefixes.recipe"; then
-      rm -f "$prefixes" "$prefixes.recipe"
-      # Sparse: only the prefixes kept take room.
-      mke2fs -q -t ext4 -L quorbel-prefixes "$prefixes" 6G && cp "$VM_CACHE/recipe" "$prefixes.recipe"
-    fi
+if { exec 8>>"$VM_CACHE/wine-prefixes.lock"; } 2>/dev/null && flock -n 8; then
+  if [ ! -f "$prefixes" ] || ! cmp -s "$VM_CACHE/recipe" "$prefixes.recipe"; then
+    rm -f "$prefixes" "$prefixes.recipe"
+    # Sparse: only the prefixes kept take room.
+    mke2fs -q -t ext4 -L quorbel-prefixes "$prefixes" 6G && cp "$VM_CACHE/recipe" "$prefixes.recipe"
   fi
-  [ -f "$prefixes.recipe" ] && prefix_disk=(-drive "file=$prefixes,format=raw,if=virtio$keep")
+  [ -f "$prefixes.recipe" ] && prefix_disk=(-drive "file=$prefixes,format=raw,if=virtio")
+else
+  echo "another run has the kept Wine prefixes: this one makes its own"
 fi
 
 # boot: one run of the machine; its status is qemu's, or 124 when it ran out

@@ -117,6 +117,28 @@ ReplaceResult WriteInPlace(UniqueFd& file, std::string_view bytes, std::string* 
 
 }  // namespace
 
+ReplaceResult CheckReplaceable(const std::string& path, std::string* reason) {
+  const std::string target = FinalTarget(path);
+  if (target.empty()) return Failed(ReplaceResult::kCannotCreate, ELOOP, reason);
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) {
+    // The same two tests as ReplaceFileContents, in the same order.
+    if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
+      return Failed(ReplaceResult::kCannotCreate, EACCES, reason);
+    }
+    UniqueFd probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (probe.get() < 0) return Failed(ReplaceResult::kCannotCreate, errno, reason);
+    if (!S_ISREG(existing.st_mode)) return ReplaceResult::kOk;
+  }
+  // The temporary file and the rename need the directory.
+  const std::string directory = DirectoryOf(target);
+  const char* where = directory.empty() ? "." : directory.c_str();
+  if (::faccessat(AT_FDCWD, where, W_OK | X_OK, AT_EACCESS) != 0) {
+    return Failed(ReplaceResult::kCannotCreate, errno, reason);
+  }
+  return ReplaceResult::kOk;
+}
+
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes,
                                   std::string* reason) {
   const std::string target = FinalTarget(path);

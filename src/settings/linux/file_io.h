@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "settings/program_files.h"
+
 namespace quorbel {
 
 enum class ReadStatus { kOk, kMissing, kFailed };
@@ -18,5 +20,11 @@ inline constexpr std::size_t kMaxReadSize = std::size_t{16} << 20;
 // gave any.
 ReadStatus ReadWholeFile(const std::string& path, std::string& contents,
                          std::string* reason = nullptr);
+
+// Whether ReplaceFileContents would be let replace the file at path (after
+// its links), found without writing anything: kOk, or its failure and
+// reason. For a file whose contents need no change, so that a file that
+// may not be written is reported alike whether or not it had to be.
+ReplaceResult CheckReplaceable(const std::string& path, std::string* reason);
 
 }  // namespace quorbel

@@ -48,8 +48,11 @@ class IniProfile : public Profile {
     const std::string bytes = document.Serialize();
     // Most runs change nothing: writing the same bytes again would cost a
     // sync (a write that wears an SSD or SD card, every minute under cron),
-    // a rename and the file's time, and tell the user nothing.
-    if (status == ReadStatus::kOk && bytes == text) return true;
+    // a rename and the file's time, and tell the user nothing. A file that
+    // may not be written is still said to be one.
+    if (status == ReadStatus::kOk && bytes == text) {
+      return CheckReplaceable(path_, &write_failure_) == ReplaceResult::kOk;
+    }
     return ReplaceFileContents(path_, bytes, &write_failure_) == ReplaceResult::kOk;
   }
 

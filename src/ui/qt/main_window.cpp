@@ -135,13 +135,16 @@ int MainWindow::LeastClientHeight() const {
 
 // Setting the minimum grows a window that is lower at once. The bounds the
 // settings gave take that height too, or the growth would look like a
-// resize by something else.
+// resize by something else. Before the first show they are applied again
+// as stored: the settings give the bounds before the font.
 void MainWindow::FollowReportFont() {
   const int least = LeastClientHeight();
   if (least == minimumHeight()) return;
-  const bool was_placed = placed_ && !placed_->resized;
+  const bool was_placed = placed_ && !ResizedFromPlace(size());
   setMinimumHeight(least);
-  if (was_placed) {
+  if (stored_bounds_ && !isVisible()) {
+    SetBounds(*stored_bounds_);
+  } else if (was_placed) {
     placed_->bounds = AtLeastSize(placed_->bounds);
     placed_->geometry = geometry();
   }
@@ -159,15 +162,13 @@ void MainWindow::SetCaption(const std::string& caption) {
 }
 
 void MainWindow::SetBounds(const WindowBounds& stored) {
+  stored_bounds_ = stored;
   const WindowBounds bounds =
       ReachableBounds(AtLeastSize(stored), TitleBarHeight(*this), ScreenWorkAreas());
   Place(bounds, !FrameMargins(*this).isNull());
   FollowFrame();
 }
 
-// A window never shown in its normal state (the unattended run's) has
-// never had the frame it was placed for. A maximized or full-screen one
-// gives that rectangle.
 // The events the placing itself causes are no move or resize by others.
 void MainWindow::Place(const WindowBounds& bounds, bool framed) {
   placing_ = true;
@@ -176,22 +177,29 @@ void MainWindow::Place(const WindowBounds& bounds, bool framed) {
   placed_ = PlacedBounds{bounds, geometry(), framed};
 }
 
+// A window never shown in its normal state (the unattended run's) has
+// never had the frame it was placed for. A maximized or full-screen one
+// gives that rectangle; a minimized one its normal one.
 WindowBounds MainWindow::GetBounds() {
   if (!placed_) return OuterBounds(*this);
   if (!placed_->framed) return placed_->bounds;
-  if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
-    return OuterBounds(*this);
-  }
   WindowBounds bounds = OuterBounds(*this);
-  if (!placed_->moved) {
+  if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return bounds;
+  const QRect now = isMinimized() ? normalGeometry() : geometry();
+  if (positions_unknown_ || now.topLeft() == placed_->geometry.topLeft()) {
     bounds.left = placed_->bounds.left;
     bounds.top = placed_->bounds.top;
   }
-  if (!placed_->resized) {
+  if (!ResizedFromPlace(now.size())) {
     bounds.width = placed_->bounds.width;
     bounds.height = placed_->bounds.height;
   }
   return bounds;
+}
+
+bool MainWindow::ResizedFromPlace(const QSize& size) const {
+  const QSize change = size - placed_->geometry.size();
+  return std::abs(change.width()) > kRoundingSlack || std::abs(change.height()) > kRoundingSlack;
 }
 
 void MainWindow::SetBoxes(const DriveBoxes& boxes) {
@@ -327,27 +335,24 @@ void MainWindow::FollowFrame() {
 }
 
 // Moved or resized by something other than a window manager framing it:
-// the window's place or size is then where it is now. A maximized or
-// minimized window keeps its normal place, and finds it again when
-// restored. On Wayland a window cannot know where it is, so it is never
-// moved as far as it knows. A size off by a pixel or two is the rounding of
-// a scaled screen's pixels and the frame's margins, not a resize by the
-// user; on Wayland Qt even grows the window by itself so, a pixel whenever
-// the compositor lets it choose its size again (as it is shown or
-// activated): that is put back.
+// the window is where it is now. Once framed, a window is compared with its
+// place only when the settings are written (GetBounds): a window manager
+// may tell old places and sizes for a moment while it frames the window. A
+// size off by a pixel or two is the rounding of a scaled screen's pixels
+// and of the frame's margins, not a resize by the user; on Wayland Qt even
+// grows the window by itself so, a pixel whenever the compositor lets it
+// choose its size again (as it is shown or activated): that is put back.
+// Wayland tells no window where it is, so there it is never moved.
 void MainWindow::FollowPlace() {
   if (!placed_ || windowState() != Qt::WindowNoState) return;
   const QRect now = geometry();
+  const bool moved = !positions_unknown_ && now.topLeft() != placed_->geometry.topLeft();
   if (!placed_->framed) {
-    if (now != placed_->geometry) placed_.reset();
+    if (moved || ResizedFromPlace(now.size())) placed_.reset();
     return;
   }
-  if (!positions_unknown_ && now.topLeft() != placed_->geometry.topLeft()) placed_->moved = true;
-  if (placed_->resized || now.size() == placed_->geometry.size()) return;
-  const QSize change = now.size() - placed_->geometry.size();
-  if (std::abs(change.width()) > kRoundingSlack || std::abs(change.height()) > kRoundingSlack) {
-    placed_->resized = true;
-  } else if (positions_unknown_) {
+  if (positions_unknown_ && now.size() != placed_->geometry.size() &&
+      !ResizedFromPlace(now.size())) {
     resize(placed_->geometry.size());
   }
 }

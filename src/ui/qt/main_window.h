@@ -114,15 +114,16 @@ class MainWindow : public QWidget, public FormView {
     WindowBounds bounds;
     QRect geometry;
     bool framed = false;
-    bool moved = false;
-    bool resized = false;
   };
   std::optional<PlacedBounds> placed_;
+  std::optional<WindowBounds> stored_bounds_;
   // Wayland tells no window where it is.
   bool positions_unknown_ = false;
   bool placing_ = false;
   void Place(const WindowBounds& bounds, bool framed);
   void FollowPlace();
+  // Larger or smaller than placed by more than rounding.
+  bool ResizedFromPlace(const QSize& size) const;
   bool start_minimized_ = false;
   std::unique_ptr<TForm1> form_;
 };

@@ -41,7 +41,8 @@ setfacl -b "$work"
 nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 
 # prepare CASE DIR: makes DIR the program's directory for the case, the
-# program in it, and prints the path to start the program by.
+# program in it, and sets start to the path to start the program by. Run in
+# this shell, not a subshell, so that the cleanup knows the FUSE server.
 prepare() {
   local name=$1 dir=$2
   mkdir -p "$dir"
@@ -89,7 +90,7 @@ prepare() {
       mkdir -p "$dir.links"
       chmod 0777 "$dir.links"
       ln -s "$dir/quorbel" "$dir.links/quorbel"
-      echo "$dir.links/quorbel"
+      start=$dir.links/quorbel
       return 0
       ;;
     link-from-read-only)
@@ -98,12 +99,12 @@ prepare() {
       mkdir -p "$dir.links"
       ln -s "$dir/quorbel" "$dir.links/quorbel"
       chmod 0555 "$dir.links"
-      echo "$dir.links/quorbel"
+      start=$dir.links/quorbel
       return 0
       ;;
     *) return 1 ;;
   esac
-  echo "$dir/quorbel"
+  start=$dir/quorbel
 }
 
 # case | user (root, nobody) | where the files must go (program, config)
@@ -117,7 +118,7 @@ while IFS='|' read -r name user expected; do
     as=("${nobody[@]}")
     chown 65534:65534 "$home"
   fi
-  if ! start=$(prepare "$name" "$dir"); then
+  if ! prepare "$name" "$dir"; then
     fail "$name: could not prepare the program's directory"
     continue
   fi

@@ -351,7 +351,15 @@ TEST_P(UnchangedSettingsTest, CloseThatChangesNothingLeavesTheFileUntouched) {
 
   auto profile = OpenProfile(path_);
   ASSERT_EQ(ReadSettings(*profile), settings);
-  EXPECT_NO_THROW(WriteSettings(*profile, settings));
+  // A frozen file is reported as one that cannot be written, as when it
+  // had to change.
+  bool refused = false;
+  try {
+    WriteSettings(*profile, settings);
+  } catch (const QuorbelError&) {
+    refused = true;
+  }
+  EXPECT_EQ(refused, unchanged.read_only);
 
   const FileIdentity after = IdentityOf(file);
   EXPECT_EQ(after.inode, before.inode) << "the file was replaced";

@@ -31,9 +31,12 @@
 #include "ui/win32/form_layout.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/window_dpi.h"
+#include "win32/time_scale.h"
 
 namespace quorbel::gui {
 namespace {
+
+using testing::WaitBound;
 
 constexpr wchar_t kHeader[] = L"Drive   Total       Used             Free";
 
@@ -341,7 +344,7 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   GetWindowRect(main, &rect);
   check.Expect(SameRect(rect, {20, 30, 520, 330}), "the stored bounds: " + Describe(rect));
   check.Expect(!IsIconic(main), "an interactive run is not minimized");
-  Sleep(500);  // drawn
+  Sleep(WaitBound(500));  // drawn
   CheckCaptionsFit(check, main);
   GUITHREADINFO input{};
   input.cbSize = sizeof input;
@@ -366,7 +369,8 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code), "closing the window ends the program");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code),
+               "closing the window ends the program");
   check.Expect(exit_code == 0, "the program returns 0");
   const std::map<std::pair<std::wstring, std::wstring>, std::wstring> expected{
       {{L"Window", L"Left"}, L"20"},    {{L"Window", L"Top"}, L"30"},
@@ -446,10 +450,10 @@ int LogError(const std::wstring& exe, const std::wstring& work) {
     check.Expect(WaitForWindowGone(box), name + ": OK closes the box");
 
     DWORD exit_code = 0;
-    if (!check.Expect(program.WaitForExit(10000, exit_code),
+    if (!check.Expect(program.WaitForExit(WaitBound(10000), exit_code),
                       name + ": the run ends by itself once the box is answered")) {
       PostMessageW(main, WM_CLOSE, 0, 0);
-      program.WaitForExit(20000, exit_code);
+      program.WaitForExit(WaitBound(20000), exit_code);
       continue;
     }
     check.Expect(exit_code == 1, name + ": a run that failed ends with exit code 1, not " +
@@ -498,12 +502,13 @@ int Scaled(const std::wstring& exe, const std::wstring& work) {
                "Width=450 at 144 dots per inch opens 675 wide: " + Describe(rect));
   CheckControls(check, main, dpi);
   SetForegroundWindow(main);
-  Sleep(500);  // drawn
+  Sleep(WaitBound(500));  // drawn
   CheckCaptionsFit(check, main, dpi);
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+               "the close ends it");
   for (const auto& [key, value] : {std::pair{L"Left", L"20"}, std::pair{L"Top", L"30"},
                                    std::pair{L"Width", L"450"}, std::pair{L"Height", L"250"}}) {
     const std::wstring stored = program.ReadSetting(L"Window", key);
@@ -525,7 +530,7 @@ int Folders(const std::wstring& exe, const std::wstring& work) {
     if (!check.Expect(program.copied(), "the program is copied into " + folder)) continue;
     if (!check.Expect(program.Start(L"x"), "the program starts in " + folder)) continue;
     DWORD exit_code = 1;
-    check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0,
+    check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
                  "the unattended run in " + folder + " ends by itself");
     for (const wchar_t* file : {L"QUORBEL.LOG", L"QUORBEL.INI"}) {
       check.Expect(GetFileAttributesW(program.File(file).c_str()) != INVALID_FILE_ATTRIBUTES,
@@ -552,7 +557,7 @@ int Folders(const std::wstring& exe, const std::wstring& work) {
   }
   if (main != nullptr) PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code), "the run ends when closed");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code), "the run ends when closed");
   return check.failures();
 }
 
@@ -620,7 +625,7 @@ bool ReportFollows(HWND report, wchar_t letter, bool listed) {
       if (line.compare(0, prefix.size(), prefix) == 0 && Contains(line, L"k(")) found = true;
     }
     if (found == listed) return true;
-    if (GetTickCount() - start > 2000) return false;
+    if (GetTickCount() - start > WaitBound(2000)) return false;
     Sleep(50);
   }
 }
@@ -638,7 +643,7 @@ std::wstring LineOf(HWND report, wchar_t letter) {
 bool LineChanges(HWND report, wchar_t letter, const std::wstring& before) {
   const DWORD start = GetTickCount();
   while (LineOf(report, letter) == before) {
-    if (GetTickCount() - start > 2000) return false;
+    if (GetTickCount() - start > WaitBound(2000)) return false;
     Sleep(50);
   }
   return true;
@@ -714,7 +719,8 @@ int DriveLetters(const std::wstring& exe, const std::wstring& work) {
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+               "the close ends it");
   return check.failures();
 }
 
@@ -794,7 +800,7 @@ bool RefreshedBy(HWND report, const std::wstring& ballast, const std::function<v
   press();
   const DWORD start = GetTickCount();
   while (LineOf(report, L'C') == before) {
-    if (GetTickCount() - start > 1000) return false;
+    if (GetTickCount() - start > WaitBound(1000)) return false;
     Sleep(50);
   }
   return true;
@@ -851,7 +857,8 @@ int Keys(const std::wstring& exe, const std::wstring& work) {
   check.Expect(FocusReaches(main, report), "and the report focused");
 
   PostMessageW(main, WM_CLOSE, 0, 0);
-  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+               "the close ends it");
   return check.failures();
 }
 
@@ -922,7 +929,7 @@ int Heights(const std::wstring& exe, const std::wstring& work) {
                                                   std::to_string(WindowHeight(main)));
     PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD exit_code = 1;
-    check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0,
+    check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
                  name + ": the close ends it");
     const std::wstring written = program.ReadSetting(L"Window", L"Height");
     check.Expect(written == std::to_wstring(DesignFromDpi(least, dpi)),
@@ -941,7 +948,7 @@ int Heights(const std::wstring& exe, const std::wstring& work) {
                                                   std::to_string(WindowHeight(main)) + " high");
     PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD exit_code = 1;
-    program.WaitForExit(20000, exit_code);
+    program.WaitForExit(WaitBound(20000), exit_code);
     check.Expect(program.ReadSetting(L"Window", L"Height") == least_stored,
                  "session " + std::to_string(session) +
                      " writes Height=" + Narrow(program.ReadSetting(L"Window", L"Height")));
@@ -959,6 +966,15 @@ int wmain(int argc, wchar_t** argv) {
         "QUORBEL.EXE "
         "WORK_DIR\n");
     return 2;
+  }
+  // Sees other programs' windows as the screen holds them. A driver unaware
+  // of DPI is shown every length scaled back to 96 dots per inch, as
+  // Windows 10 and Wine since 10 do. The call is looked up: older systems
+  // have none, and scale nothing.
+  using SetAwareness = BOOL(WINAPI*)(HANDLE);
+  if (const auto set_awareness = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))) {
+    set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   }
   const std::wstring scenario = argv[1];
   int failures = 2;
