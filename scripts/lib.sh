@@ -16,11 +16,14 @@ BUILD_DEPENDS_LINUX=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-de
 BUILD_DEPENDS_WINDOWS=(g++-mingw-w64-i686 icoutils)
 BUILD_DEPENDS_PACKAGES=(dpkg-dev zip file binutils)
 
-# Packages for the Linux program and its tests; the last line runs the
-# window on Wayland (weston nested in Xvfb) and finds it on a screenshot.
+# Packages for the Linux program and its tests; the third line runs the
+# window on Wayland (weston nested in Xvfb) and finds it on a screenshot, the
+# last reads the monitoring check back and runs it under Nagios and beside
+# check_disk.
 LINUX_PACKAGES=("${BUILD_DEPENDS_LINUX[@]}" libgtest-dev libgmock-dev xvfb xauth x11-utils
   fonts-noto-cjk fonts-dejavu-core openbox xdotool bindfs fuse3 acl strace
-  weston qt6-wayland imagemagick)
+  weston qt6-wayland imagemagick
+  python3 nagios4-core monitoring-plugins-basic)
 # Packages for the Windows programs and running them under Wine; the last
 # line builds and boots the virtual machine that runs the 32-bit tests where
 # the kernel runs no 32-bit code.

@@ -36,6 +36,12 @@ std::size_t NextArgument(std::string_view line, std::size_t pos, std::string& ar
   return pos;
 }
 
+MonitorOutput Stronger(MonitorOutput so_far, std::string_view arg) {
+  if (arg == "--json") return MonitorOutput::kJson;
+  if (arg == "--check" && so_far == MonitorOutput::kNone) return MonitorOutput::kCheck;
+  return so_far;
+}
+
 }  // namespace
 
 int CountCommandLineArguments(std::string_view command_line) {
@@ -57,6 +63,26 @@ int CountArguments(int argc, const char* const* argv) {
     if (argv[i] != nullptr && argv[i][0] != '\0') ++count;
   }
   return count;
+}
+
+MonitorOutput CommandLineOutput(std::string_view command_line) {
+  command_line = command_line.substr(0, command_line.find('\0'));
+  std::string arg;
+  std::size_t pos = NextArgument(command_line, 0, arg);
+  MonitorOutput output = MonitorOutput::kNone;
+  for (;;) {
+    pos = NextArgument(command_line, pos, arg);
+    if (arg.empty()) return output;
+    output = Stronger(output, arg);
+  }
+}
+
+MonitorOutput ArgumentsOutput(int argc, const char* const* argv) {
+  MonitorOutput output = MonitorOutput::kNone;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != nullptr) output = Stronger(output, argv[i]);
+  }
+  return output;
 }
 
 }  // namespace quorbel

@@ -2,6 +2,8 @@
 // unattended run alone. The program links no window toolkit; the window is
 // a module opened only when a display is named, so the unattended run works
 // where Qt is not installed and never starts it without a display (cron).
+// A monitoring check (--check, --json) never opens a window either: an
+// engine or a script waits for its answer on standard output.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/linux/window_module_loader.h"
+#include "drives/check_report.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/linux_letter_workers.h"
 #include "messages/errors.h"
@@ -32,18 +35,29 @@ void SayOnStandardError(const std::string& text) {
   std::fprintf(stderr, "quorbel: %s\n", text.c_str());
 }
 
+// The report a monitor or a script asked for, on standard output.
+void PrintMonitorOutput(quorbel::MonitorOutput output, const quorbel::RunOutcome& outcome) {
+  using quorbel::MonitorOutput;
+  if (output == MonitorOutput::kNone) return;
+  const std::string text = output == MonitorOutput::kJson ? quorbel::JsonReport(outcome)
+                                                          : quorbel::CheckStatusText(outcome);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace quorbel;
   const int argument_count = CountArguments(argc, argv);
-  const bool display = HaveDisplay();
+  const MonitorOutput output = ArgumentsOutput(argc, argv);
+  const bool display = HaveDisplay() && output == MonitorOutput::kNone;
   if (!display && argument_count == 0) {
     std::fputs(
         "quorbel: no display to open the window on; give any argument to write "
         "QUORBEL.LOG without one\n",
         stderr);
-    return 2;
+    return kExitNoDisplay;
   }
   try {
     const ProgramFiles files = LocateProgramFiles();
@@ -59,7 +73,7 @@ int main(int argc, char** argv) {
       }
       if (argument_count == 0) {
         std::fprintf(stderr, "quorbel: %s\n", problem.c_str());
-        return 2;
+        return kExitNoDisplay;
       }
       // A scheduled run with a stale DISPLAY still writes its log.
       std::fprintf(stderr, "quorbel: %s; writing QUORBEL.LOG without a window\n", problem.c_str());
@@ -69,9 +83,13 @@ int main(int argc, char** argv) {
     LinuxLetterWorkers workers(source);
     HeadlessView view;
     TForm1 form(view, workers, files, argument_count);
-    return RunHeadless(form, view);
+    const int status = RunHeadless(form, view);
+    PrintMonitorOutput(output, form.Outcome());
+    return status;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", kApplicationTitle, ErrorBoxText(error.what()).c_str());
-    return 1;
+    const std::string text = ErrorBoxText(error.what());
+    std::fprintf(stderr, "%s: %s\n", kApplicationTitle, text.c_str());
+    PrintMonitorOutput(output, RunOutcome{CheckResult::kUnknown, {}, {text}});
+    return kExitUnknown;
   }
 }

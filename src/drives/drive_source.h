@@ -47,6 +47,11 @@ class DriveSource {
   virtual DriveTypeCode DriveType(std::uint8_t index) = 0;
   // Can the drive's root directory be reached (medium present and ready)?
   virtual bool RootReachable(std::uint8_t index) = 0;
+  // Asked only right after RootReachable said false for the same letter, on
+  // the same thread: is that because the drive holds no medium (an empty
+  // card reader, an optical drive with no disc)? Such a drive is normal, not
+  // a failing one.
+  virtual bool NoMedium(std::uint8_t /*index*/) { return false; }
   virtual ExtendedQuery QueryExtended(std::uint8_t index, DiskSpace& space) = 0;
   // The legacy cluster-based query: byte counts as signed 32-bit values,
   // -1 when the query fails. drive_number 1 is A.

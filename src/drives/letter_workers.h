@@ -8,7 +8,8 @@
 //
 // One scan goes: BeginScan; NowMs; StillRunning and Start for every letter,
 // A to Z; WaitForAnswer until every started letter has answered or the time
-// is up; EndScan; TypeWithoutAnswer for the letters that did not answer.
+// is up; EndScan; TypeWithoutAnswer for the letters that did not answer;
+// PlaceOf for every letter.
 // Everything is called from one thread, the one that runs the scan.
 #pragma once
 
@@ -33,6 +34,15 @@ struct LetterAnswer {
   // processes, no memory), in the system's words: the drive was never
   // asked, so its unreadable line says nothing about the drive.
   std::string unmeasured_reason;
+};
+
+// Where a letter's drive lives, for reports that name it: the mount point
+// or root path, and the filesystem's type when it is known without asking
+// the drive. Empty strings when unknown.
+struct DrivePlace {
+  std::string path;
+  std::string filesystem;
+  friend bool operator==(const DrivePlace&, const DrivePlace&) = default;
 };
 
 struct AnsweredLetter {
@@ -89,6 +99,11 @@ class LetterWorkers {
   // Windows the type query itself may be what hangs, and 0, "the type
   // cannot be determined", is the answer. Must answer at once.
   virtual DriveTypeCode TypeWithoutAnswer(std::uint8_t index) = 0;
+
+  // Where the letter's drive is, as this scan's picture knows it: Linux's
+  // mount point and filesystem type from the mount table, Windows' root
+  // path. Asked after EndScan, for every letter; must answer at once.
+  virtual DrivePlace PlaceOf(std::uint8_t /*index*/) { return {}; }
 };
 
 }  // namespace quorbel

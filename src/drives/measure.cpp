@@ -1,5 +1,6 @@
 #include "drives/measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -27,7 +28,10 @@ int FreeShare(double total, double free) {
 DriveFacts AskDriveFacts(DriveSource& source, std::uint8_t index) {
   DriveFacts facts;
   facts.reachable = source.RootReachable(index);
-  if (!facts.reachable) return facts;
+  if (!facts.reachable) {
+    facts.no_medium = source.NoMedium(index);
+    return facts;
+  }
   facts.extended = source.QueryExtended(index, facts.space);
   if (facts.extended == ExtendedQuery::kEntryMissing) {
     const auto drive_number = static_cast<std::uint8_t>(index + 1);
@@ -95,6 +99,18 @@ std::optional<int> ShownUsedShare(const DriveFacts& facts) {
   const Reading reading = ReadFigures(facts);
   if (!reading.figures) return std::nullopt;
   return reading.figures->used_share;
+}
+
+std::optional<SpaceBytes> ShownBytes(const DriveFacts& facts) {
+  if (!ReadFigures(facts).figures) return std::nullopt;
+  if (facts.extended == ExtendedQuery::kOk) {
+    const DiskSpace& space = facts.space;
+    return SpaceBytes{space.total_bytes, std::min(space.available_bytes, space.total_bytes)};
+  }
+  // The legacy query: a failed one (-1) counts as nothing.
+  const auto size = static_cast<std::uint64_t>(std::max(facts.legacy_size, 0));
+  const auto free = static_cast<std::uint64_t>(std::max(facts.legacy_free, 0));
+  return SpaceBytes{size, std::min(free, size)};
 }
 
 const char* MeasureDrive(DriveSource& source, std::uint8_t index, LineBuffer& MeasureText) {

@@ -21,6 +21,7 @@ inline constexpr char kLibraryLoadError[] = "KERNEL32.DLL Loading Error";
 // text in another. A field the drive was not asked for keeps its default.
 struct DriveFacts {
   bool reachable = false;
+  bool no_medium = false;  // not reachable because the drive holds no medium
   ExtendedQuery extended = ExtendedQuery::kFailed;
   DiskSpace space;                // when extended is kOk
   std::int32_t legacy_size = -1;  // when extended is kEntryMissing
@@ -41,6 +42,16 @@ const char* FiguresText(const DriveFacts& facts, LineBuffer& MeasureText);
 // nothing when it shows a message in place of figures. Checks made on the
 // report's figures go through this, so they agree with what the line says.
 std::optional<int> ShownUsedShare(const DriveFacts& facts);
+
+// The bytes behind the figures FiguresText shows, or nothing when it shows a
+// message in their place. free is what the user may still write; used is
+// the rest.
+struct SpaceBytes {
+  std::uint64_t total = 0;
+  std::uint64_t free = 0;
+  std::uint64_t used() const { return total - free; }
+};
+std::optional<SpaceBytes> ShownBytes(const DriveFacts& facts);
 
 // Both in one: asks the drive and returns its figures text. Never fails
 // otherwise.

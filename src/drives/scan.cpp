@@ -40,6 +40,25 @@ void Append(LineBuffer& line, const char* text) {
   std::snprintf(line.data() + used, line.size() - used, "%s", text);
 }
 
+// Only a removable or optical drive is ever empty; any other drive that will
+// not answer is failing, whatever its source says.
+SlotCondition ConditionOf(const DriveFacts& facts, DriveTypeCode type) {
+  if (!facts.reachable) {
+    const bool may_be_empty = type == kDriveRemovable || type == kDriveCdrom;
+    return facts.no_medium && may_be_empty ? SlotCondition::kNoMedium : SlotCondition::kUnreadable;
+  }
+  switch (facts.extended) {
+    case ExtendedQuery::kLibraryMissing:
+      return SlotCondition::kLibraryMissing;
+    case ExtendedQuery::kFailed:
+      return SlotCondition::kUnreadable;
+    case ExtendedQuery::kEntryMissing:
+    case ExtendedQuery::kOk:
+      break;
+  }
+  return SlotCondition::kFigures;
+}
+
 using Answers = std::array<std::optional<LetterAnswer>, DriveCount>;
 
 // Starts every letter that is not still stuck from an earlier scan and
@@ -95,19 +114,22 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
     slot.type_code = answer ? answer->type : workers.TypeWithoutAnswer(index);
     std::snprintf(slot.line.data(), slot.line.size(), " %c:  ", static_cast<char>('A' + index));
     slot.used_share.reset();
-    slot.read_error = false;
+    slot.bytes.reset();
+    slot.condition = SlotCondition::kNotMeasured;
+    slot.place = workers.PlaceOf(index);
     slot.unmeasured_reason = answer ? answer->unmeasured_reason : std::string();
     const Verdict verdict = Judge(slot.type_code, boxes);
     if (!verdict.measure) {
       Append(slot.line, verdict.word);
     } else if (answer && answer->measured) {
-      const char* figures = FiguresText(answer->facts, MeasureText);
-      Append(slot.line, figures);
-      slot.used_share = ShownUsedShare(answer->facts);
-      slot.read_error = std::strcmp(figures, kDiskReadError) == 0;
+      const DriveFacts& facts = answer->facts;
+      Append(slot.line, FiguresText(facts, MeasureText));
+      slot.used_share = ShownUsedShare(facts);
+      slot.bytes = ShownBytes(facts);
+      slot.condition = ConditionOf(facts, slot.type_code);
     } else {
       Append(slot.line, kDiskReadError);  // no answer in time
-      slot.read_error = true;
+      slot.condition = SlotCondition::kNoAnswer;
     }
   }
 }

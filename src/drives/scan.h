@@ -11,14 +11,31 @@
 
 namespace quorbel {
 
+// What a letter's line says of its drive, kept beside the text so that
+// nothing has to read it back out of the line.
+enum class SlotCondition {
+  kNotMeasured,     // a kind word: the type and boxes say not to measure
+  kFigures,         // figures
+  kNoMedium,        // "Disk Read Error": a removable or optical drive with nothing in it
+  kNoAnswer,        // "Disk Read Error": no answer before the deadline
+  kUnreadable,      // "Disk Read Error": the drive answered with a failure
+  kLibraryMissing,  // the system library for the query did not load
+};
+
 struct DriveSlot {
   DriveTypeCode type_code = 0;
   LineBuffer line{};
-  // What the line says of the drive's space, kept beside the text so that
-  // nothing has to read it back out of the line: the used share in per cent
-  // when it shows figures, and whether it shows "Disk Read Error".
+  SlotCondition condition = SlotCondition::kNotMeasured;
+  // With figures: the used share in per cent as the line shows it, and the
+  // bytes behind the line's thousands.
   std::optional<int> used_share;
-  bool read_error = false;
+  std::optional<SpaceBytes> bytes;
+  DrivePlace place;
+  // Does the line show "Disk Read Error"?
+  bool read_error() const {
+    return condition == SlotCondition::kNoMedium || condition == SlotCondition::kNoAnswer ||
+           condition == SlotCondition::kUnreadable;
+  }
   // The line shows "Disk Read Error" because the system refused the means
   // to measure the drive, not because the drive failed: why, in the
   // system's words (LetterAnswer::unmeasured_reason).

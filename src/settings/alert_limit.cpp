@@ -1,13 +1,132 @@
 #include "settings/alert_limit.h"
 
+#include <limits>
+
 #include "settings/value_forms.h"
 
 namespace quorbel {
+namespace {
 
-std::int32_t ReadUsedPercentLimit(Profile& profile) {
-  const std::int32_t limit =
-      ParseNumber(profile.ReadString("Alert", "UsedPercent", ""), 0, profile.DecimalSeparator());
-  return limit >= kUsedPercentLimitMin && limit <= kUsedPercentLimitMax ? limit : 0;
+constexpr std::int32_t kUnreadable = std::numeric_limits<std::int32_t>::min();
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// Bytes in one of the units, or 0 for a letter that is none.
+std::uint64_t UnitBytes(char unit) {
+  switch (unit) {
+    case 'k':
+    case 'K':
+      return 1000ULL;
+    case 'M':
+      return 1000ULL * 1000;
+    case 'G':
+      return 1000ULL * 1000 * 1000;
+    case 'T':
+      return 1000ULL * 1000 * 1000 * 1000;
+    default:
+      return 0;
+  }
+}
+
+enum class Level { kWarning, kCritical };
+
+struct KeyNames {
+  const char* share;
+  const char* floor;
+};
+
+KeyNames KeysOf(Level level) {
+  return level == Level::kWarning ? KeyNames{"UsedPercent", "FreeBelow"}
+                                  : KeyNames{"CriticalUsedPercent", "CriticalFreeBelow"};
+}
+
+std::string Problem(std::string_view section, std::string_view key, std::string_view value,
+                    std::string_view expected) {
+  std::string text = "[";
+  text.append(section).append("] ").append(key).append("=").append(value);
+  text.append(": not ").append(expected).append("; that limit is off");
+  return text;
+}
+
+// Reads one level's two keys from section over what base says.
+LevelLimit ReadLevel(Profile& profile, std::string_view section, Level level, LevelLimit base,
+                     std::vector<std::string>& problems) {
+  const KeyNames keys = KeysOf(level);
+  const std::string share = profile.ReadString(section, keys.share, "");
+  if (!Trimmed(share).empty()) {
+    const auto value = ParseUsedPercent(share, profile.DecimalSeparator());
+    if (!value) problems.push_back(Problem(section, keys.share, share, "a share from 1 to 100"));
+    base.used_percent = value.value_or(0);
+  }
+  const std::string floor = profile.ReadString(section, keys.floor, "");
+  if (!Trimmed(floor).empty()) {
+    const auto value = ParseFreeBelow(floor);
+    if (!value) problems.push_back(Problem(section, keys.floor, floor, "a size such as 100G"));
+    base.free_below = value.value_or(0);
+  }
+  return base;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ParseUsedPercent(std::string_view text, char decimal_separator) {
+  text = Trimmed(text);
+  if (!text.empty() && text.back() == '%') text = Trimmed(text.substr(0, text.size() - 1));
+  const std::int32_t value = ParseNumber(text, kUnreadable, decimal_separator);
+  if (value == 0) return 0;
+  if (value < kUsedPercentLimitMin || value > kUsedPercentLimitMax) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint64_t> ParseFreeBelow(std::string_view text) {
+  text = Trimmed(text);
+  if (text == "0") return 0;
+  if (!text.empty() && (text.back() == 'B' || text.back() == 'b')) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
+  const std::uint64_t unit = UnitBytes(text.back());
+  if (unit == 0) return std::nullopt;
+  text = Trimmed(text.substr(0, text.size() - 1));
+  // Whole digits, then at most as many fraction digits as the unit has
+  // places, so that the value is a whole number of bytes.
+  std::uint64_t whole = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (whole > std::numeric_limits<std::uint64_t>::max() / 10 / unit) return std::nullopt;
+    whole = whole * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  if (i == 0) return std::nullopt;
+  std::uint64_t bytes = whole * unit;
+  if (i < text.size() && text[i] == '.') {
+    std::uint64_t place = unit;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+      place /= 10;
+      if (place == 0) return std::nullopt;
+      bytes += place * static_cast<std::uint64_t>(text[i] - '0');
+    }
+  }
+  if (i != text.size()) return std::nullopt;
+  return bytes;
+}
+
+AlertLimits ReadAlertLimits(Profile& profile) {
+  AlertLimits result;
+  DriveLimits defaults;
+  defaults.warning = ReadLevel(profile, kAlertSection, Level::kWarning, {}, result.problems);
+  defaults.critical = ReadLevel(profile, kAlertSection, Level::kCritical, {}, result.problems);
+  for (std::uint8_t index = 0; index < DriveCount; ++index) {
+    const std::string section =
+        std::string(kAlertSection) + " " + static_cast<char>('A' + index) + ":";
+    DriveLimits& limits = result.limits[index];
+    limits.warning =
+        ReadLevel(profile, section, Level::kWarning, defaults.warning, result.problems);
+    limits.critical =
+        ReadLevel(profile, section, Level::kCritical, defaults.critical, result.problems);
+  }
+  return result;
 }
 
 }  // namespace quorbel

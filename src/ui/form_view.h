@@ -51,6 +51,9 @@ class FormView {
   // told the moment it is found, before any file is written. Where the
   // system has a place for it (standard error on Linux); nowhere else.
   virtual void ShowAlert(const std::string& /*text*/) {}
+  // A setting of the alerts that could not be read and is off for this run
+  // ("[Alert F:] FreeBelow=100: ..."), told once, where alerts are.
+  virtual void ShowNotice(const std::string& /*text*/) {}
 };
 
 }  // namespace quorbel

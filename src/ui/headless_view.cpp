@@ -17,6 +17,10 @@ void HeadlessView::ShowAlert(const std::string& text) {
   std::fprintf(errors_, "quorbel: %s\n", text.c_str());
 }
 
+void HeadlessView::ShowNotice(const std::string& text) {
+  std::fprintf(errors_, "quorbel: %s\n", text.c_str());
+}
+
 int RunHeadless(TForm1& form, HeadlessView& view) {
   form.FormCreate();
   // The timer would close the window once the message loop ran. With no
@@ -24,7 +28,6 @@ int RunHeadless(TForm1& form, HeadlessView& view) {
   // are still written and the run always ends.
   view.StopCloseTimer();
   form.FormClose();
-  if (view.reported_error()) return kExitError;
   return form.ExitStatus();
 }
 

@@ -32,6 +32,8 @@ class HeadlessView : public FormView {
   void ShowError(const std::string& text) override;
   // One line on stderr per alert, so that cron mails it.
   void ShowAlert(const std::string& text) override;
+  // One line on stderr per setting that could not be read.
+  void ShowNotice(const std::string& text) override;
 
   bool timer_running() const { return timer_running_; }
   bool rescan_timer_running() const { return rescan_timer_running_; }
@@ -54,9 +56,9 @@ class HeadlessView : public FormView {
   bool reported_error_ = false;
 };
 
-// The whole unattended run without a window: create (alerts, then the log)
-// and close. Returns the exit status: kExitOk, kExitError when an error was
-// reported, else kExitDriveAlert when there was an alert.
+// The whole unattended run without a window: create (the limits that
+// could not be read and the alerts, then the log) and close. Returns the
+// form's exit status.
 class TForm1;
 int RunHeadless(TForm1& form, HeadlessView& view);
 

@@ -168,23 +168,36 @@ void TForm1::ReportUnmeasured() {
 }
 
 void TForm1::CheckFullness() {
-  alert_limit_ = ReadUsedPercentLimit(*SettingsFile);
+  AlertLimits limits = ReadAlertLimits(*SettingsFile);
+  limit_problems_ = std::move(limits.problems);
   // The boxes the report was just shown with decide which drives count.
-  alerts_ = FindFullnessAlerts(DriveTable_, view_.GetBoxes(), alert_limit_);
-  for (const FullnessAlert& alert : alerts_) {
-    view_.ShowAlert(FullnessAlertText(alert, alert_limit_));
-  }
+  verdicts_ = JudgeDrives(DriveTable_, view_.GetBoxes(), limits.limits);
+  for (const std::string& problem : limit_problems_) view_.ShowNotice(problem);
+  for (const std::string& line : AlertLines()) view_.ShowAlert(line);
 }
 
 void TForm1::ReportError(const char* what) {
-  error_shown_ = true;
-  view_.ShowError(ErrorBoxText(what));
+  errors_.push_back(ErrorBoxText(what));
+  view_.ShowError(errors_.back());
+}
+
+std::vector<std::string> TForm1::AlertLines() const {
+  std::vector<std::string> lines;
+  for (const DriveVerdict& verdict : verdicts_) {
+    if (Alerting(verdict)) lines.push_back(AlertText(verdict));
+  }
+  return lines;
 }
 
 int TForm1::ExitStatus() const {
   if (!unattended()) return kExitOk;
-  if (error_shown_) return kExitError;
-  return alerts_.empty() ? kExitOk : kExitDriveAlert;
+  const CheckResult worst = WorstResult(verdicts_);
+  if (worst != CheckResult::kOk) return static_cast<int>(worst);
+  return errors_.empty() ? kExitOk : kExitUnknown;
+}
+
+RunOutcome TForm1::Outcome() const {
+  return {static_cast<CheckResult>(ExitStatus()), verdicts_, errors_};
 }
 
 }  // namespace quorbel

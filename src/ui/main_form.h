@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "drives/fullness_alerts.h"
+#include "drives/check_report.h"
+#include "drives/drive_states.h"
 #include "drives/letter_workers.h"
 #include "drives/scan.h"
 #include "quorbel_version.h"
@@ -29,12 +30,18 @@ inline constexpr int kCloseTimerMs = 10;
 // the other, a share and its submounts) is gathered before the one rescan.
 inline constexpr int kRescanDelayMs = 300;
 
-// How a run ends, for whatever started it (cron, a systemd timer, Task
-// Scheduler). An interactive window always ends with kExitOk.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitError = 1;       // an error was reported; wins over alerts
-inline constexpr int kExitNoDisplay = 2;   // Linux: no window to open and no argument
-inline constexpr int kExitDriveAlert = 3;  // a listed drive is over the limit or unreadable
+// How an unattended run ends, for whatever started it (cron, a systemd
+// timer, Task Scheduler, a monitoring engine), numbered as monitoring
+// plugins number theirs. An interactive window always ends with kExitOk.
+inline constexpr int kExitOk = static_cast<int>(CheckResult::kOk);  // no drive at a level
+inline constexpr int kExitWarning = static_cast<int>(CheckResult::kWarning);
+// A drive at the critical level, or one that should answer and cannot be read.
+inline constexpr int kExitCritical = static_cast<int>(CheckResult::kCritical);
+// The run could not do its job: a file could not be written, no window could
+// be made. A drive at a level wins over it.
+inline constexpr int kExitUnknown = static_cast<int>(CheckResult::kUnknown);
+// Linux, not an unattended run: no window to open and no argument.
+inline constexpr int kExitNoDisplay = 2;
 
 using ProfileOpener = std::function<std::unique_ptr<Profile>(const std::string& path)>;
 
@@ -67,11 +74,15 @@ class TForm1 {
   const std::vector<std::string>& report() const { return report_; }
   const DriveTable& drive_table() const { return DriveTable_; }
   // The unattended run's fullness check, made before its log is written:
-  // the limit it used (0 when off) and what it found.
-  int alert_limit() const { return alert_limit_; }
-  const std::vector<FullnessAlert>& alerts() const { return alerts_; }
+  // the verdict on every listed drive, the alert line of each one at a level
+  // or in error (letter order), and the limits that could not be read.
+  const std::vector<DriveVerdict>& verdicts() const { return verdicts_; }
+  std::vector<std::string> AlertLines() const;
+  const std::vector<std::string>& limit_problems() const { return limit_problems_; }
   // The status the process ends with once the window has closed.
   int ExitStatus() const;
+  // The run as monitors read it: its result, verdicts and errors.
+  RunOutcome Outcome() const;
 
  private:
   void Scan();
@@ -90,9 +101,9 @@ class TForm1 {
   DriveTable DriveTable_;
   std::vector<std::string> report_;
   bool close_failed_ = false;
-  bool error_shown_ = false;
-  int alert_limit_ = 0;
-  std::vector<FullnessAlert> alerts_;
+  std::vector<std::string> errors_;  // every error shown, in its box's words
+  std::vector<DriveVerdict> verdicts_;
+  std::vector<std::string> limit_problems_;
   bool scanning_ = false;    // a scan is under way (a modal box may pump events meanwhile)
   bool rescan_due_ = false;  // drives changed since the last scan began
 };

@@ -13,6 +13,7 @@ namespace quorbel::testing {
 struct FakeDrive {
   DriveTypeCode type = kDriveNoRootDir;
   bool reachable = false;
+  bool no_medium = false;  // what NoMedium says when the root is not reachable
   ExtendedQuery extended = ExtendedQuery::kOk;
   DiskSpace space;
   std::int32_t legacy_size = -1;
@@ -36,6 +37,7 @@ class FakeDriveSource : public DriveSource {
     ++reach_calls[index];
     return drives[index].reachable;
   }
+  bool NoMedium(std::uint8_t index) override { return drives[index].no_medium; }
   ExtendedQuery QueryExtended(std::uint8_t index, DiskSpace& space) override {
     ++extended_calls[index];
     const FakeDrive& drive = drives[index];

@@ -47,11 +47,16 @@ class RecordingView : public HeadlessView {
     alerts.push_back(text);
     HeadlessView::ShowAlert(text);
   }
+  void ShowNotice(const std::string& text) override {
+    notices.push_back(text);
+    HeadlessView::ShowNotice(text);
+  }
   int busy_begun = 0;
   int busy_ended = 0;
   bool minimized = false;
   std::vector<std::string> errors;
   std::vector<std::string> alerts;
+  std::vector<std::string> notices;
 };
 
 // The form releases its settings object when it closes, and a test looks at
@@ -194,7 +199,7 @@ TEST_F(MainFormTest, LogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
 TEST_F(MainFormTest, HeadlessRunReportsFailuresInItsExitStatus) {
   files_.log_path = (dir_.path() / "missing" / "QUORBEL.LOG").string();
   auto form = MakeForm(1);
-  EXPECT_EQ(RunHeadless(*form, view_), 1);
+  EXPECT_EQ(RunHeadless(*form, view_), kExitUnknown);
   EXPECT_EQ(last_profile_->written.size(), 11u);
 }
 
@@ -277,10 +282,14 @@ testing::FakeDrive DiskUsed(int used_percent, DriveTypeCode type = kDriveFixed) 
   return MountedDrive(type, 100000, static_cast<std::uint64_t>(100 - used_percent) * 1000);
 }
 
-// A drive of the given type with no medium: "Disk Read Error" when measured.
-testing::FakeDrive EmptyDrive(DriveTypeCode type) {
+// A drive of the given type whose root cannot be reached: "Disk Read Error"
+// when measured. With no_medium the source says it holds nothing (an empty
+// card reader); without, it fails (a dying stick, a share whose server
+// refuses).
+testing::FakeDrive EmptyDrive(DriveTypeCode type, bool no_medium = false) {
   testing::FakeDrive drive;
   drive.type = type;
+  drive.no_medium = no_medium;
   return drive;
 }
 
@@ -348,19 +357,13 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        {}},
       {"empty", {{{"Alert", "UsedPercent"}, ""}}, {{'C', DiskUsed(95)}}, 1, false, kExitOk, {}},
       {"just_below", limit90, {{'C', DiskUsed(89)}}, 1, false, kExitOk, {}},
-      {"at",
-       limit90,
-       {{'C', DiskUsed(90)}},
-       1,
-       false,
-       kExitDriveAlert,
-       {"C: 90% used (limit 90%)"}},
+      {"at", limit90, {{'C', DiskUsed(90)}}, 1, false, kExitWarning, {"C: 90% used (limit 90%)"}},
       {"above",
        limit90,
        {{'C', DiskUsed(93)}},
        1,
        false,
-       kExitDriveAlert,
+       kExitWarning,
        {"C: 93% used (limit 90%)"}},
       // Read as the other numbers are: truncated, blanks and exponents allowed.
       {"fraction",
@@ -368,7 +371,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        {{'C', DiskUsed(90)}},
        1,
        false,
-       kExitDriveAlert,
+       kExitWarning,
        {"C: 90% used (limit 90%)"}},
       {"exponent",
        {{{"Alert", "UsedPercent"}, " 9e1 "}},
@@ -382,7 +385,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        {{'C', DiskUsed(100)}},
        1,
        false,
-       kExitDriveAlert,
+       kExitWarning,
        {"C: 100% used (limit 100%)"}},
       {"limit_1_empty_disk",
        {{{"Alert", "UsedPercent"}, "1"}},
@@ -405,8 +408,20 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        {{'C', DiskUsed(10)}, {'E', EmptyDrive(kDriveRemovable)}},
        1,
        false,
-       kExitDriveAlert,
+       kExitCritical,
        {"E: cannot be read"}},
+      // An empty card reader or optical drive is normal, limit or not.
+      {"no_medium_listed",
+       {{{"Alert", "UsedPercent"}, "90"},
+        {{"SetUp", "ScanRemovable"}, "1"},
+        {{"SetUp", "ScanCDROM"}, "1"}},
+       {{'C', DiskUsed(10)},
+        {'E', EmptyDrive(kDriveRemovable, true)},
+        {'F', EmptyDrive(kDriveCdrom, true)}},
+       1,
+       false,
+       kExitOk,
+       {}},
       {"unreadable_not_listed",
        limit90,
        {{'C', DiskUsed(10)}, {'E', EmptyDrive(kDriveRemovable)}},
@@ -414,13 +429,14 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        false,
        kExitOk,
        {}},
+      // A failing drive is critical whether or not a limit is set.
       {"unreadable_without_limit",
        {{{"SetUp", "ScanRemovable"}, "1"}},
        {{'E', EmptyDrive(kDriveRemovable)}},
        1,
        false,
-       kExitOk,
-       {}},
+       kExitCritical,
+       {"E: cannot be read"}},
       {"several_in_letter_order",
        {{{"Alert", "UsedPercent"}, "80"}, {{"SetUp", "ScanRemote"}, "1"}},
        {{'C', DiskUsed(85)},
@@ -429,15 +445,17 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
         {'G', MountedDrive(kDriveRemote, 0, 0)}},
        1,
        false,
-       kExitDriveAlert,
+       kExitWarning,
        {"C: 85% used (limit 80%)", "F: 80% used (limit 80%)", "G: 100% used (limit 80%)"}},
-      {"errors_win",
+      // The settings cannot be written: the drive's state still wins.
+      {"drive_state_wins_over_file_error",
        limit90,
        {{'C', DiskUsed(95)}},
        1,
        true,
-       kExitError,
+       kExitWarning,
        {"C: 95% used (limit 90%)"}},
+      {"file_error_alone", limit90, {{'C', DiskUsed(50)}}, 1, true, kExitUnknown, {}},
       // A log that cannot be written (a full disk, a read-only file) loses
       // no alert: they are told before it is written.
       {"log_fails",
@@ -445,7 +463,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        {{'C', DiskUsed(95)}},
        1,
        false,
-       kExitError,
+       kExitWarning,
        {"C: 95% used (limit 90%)"},
        true},
       {"log_and_settings_fail",
@@ -453,7 +471,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        {{'C', DiskUsed(99)}, {'E', EmptyDrive(kDriveRemovable)}},
        1,
        true,
-       kExitError,
+       kExitCritical,
        {"C: 99% used (limit 90%)", "E: cannot be read"},
        true},
       {"interactive", limit90, {{'C', DiskUsed(95)}}, 0, false, kExitOk, {}},
@@ -472,17 +490,17 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
     const FullnessOutcome plain = RunWithDrives(c, without_limit);
     EXPECT_EQ(outcome.log, plain.log);
     EXPECT_EQ(outcome.written.size(), plain.written.size());
-    EXPECT_TRUE(plain.alerts.empty());
+    for (const std::string& alert : plain.alerts) EXPECT_EQ(alert.find("used"), std::string::npos);
   }
 }
 
 TEST(FullnessAlertTest, LinesShowTheSharesTheAlertsCompare) {
   // 89.99% used: the line truncates the free share to 10% and shows 90%
   // used, so a limit of 90 must speak up, though used * 100 / total is 89.
-  FullnessCase c{"agree", {{{"Alert", "UsedPercent"}, "90"}}, {}, 1, false, kExitDriveAlert, {}};
+  FullnessCase c{"agree", {{{"Alert", "UsedPercent"}, "90"}}, {}, 1, false, kExitWarning, {}};
   c.drives = {{'C', MountedDrive(kDriveFixed, 10000000, 1001000)}};
   const FullnessOutcome outcome = RunWithDrives(c, c.stored);
-  EXPECT_EQ(outcome.status, kExitDriveAlert);
+  EXPECT_EQ(outcome.status, kExitWarning);
   EXPECT_NE(outcome.log.find(" C:      10000k      8999k( 90%)      1001k( 10%)\r\n"),
             std::string::npos)
       << outcome.log;
@@ -502,8 +520,8 @@ TEST(FullnessAlertTest, DriveWithoutAnAnswerInTimeCannotBeRead) {
   RecordingView view;
   TForm1 form(view, workers, files, 1,
               [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
-  EXPECT_EQ(RunHeadless(form, view), kExitDriveAlert);
-  EXPECT_EQ(view.alerts, std::vector<std::string>{"N: cannot be read"});
+  EXPECT_EQ(RunHeadless(form, view), kExitCritical);
+  EXPECT_EQ(view.alerts, std::vector<std::string>{"N: cannot be read (no answer within 5 s)"});
 }
 
 // Drives that come and go while the window is open: a burst of notices
@@ -538,7 +556,7 @@ TEST(FullnessAlertTest, AlertsAreToldBeforeAnyFileIsWritten) {
   FilesWatchingView view(files.log_path, profile);
   TForm1 form(view, workers, files, 1,
               [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
-  EXPECT_EQ(RunHeadless(form, view), kExitDriveAlert);
+  EXPECT_EQ(RunHeadless(form, view), kExitWarning);
   EXPECT_EQ(view.files_untouched_at_alert, (std::vector<bool>{true, true}));
   EXPECT_TRUE(fs::exists(files.log_path));
   EXPECT_FALSE(profile.written.empty());
@@ -566,8 +584,9 @@ class RefusingLetterWorkers : public InlineLetterWorkers {
 };
 
 // A system limit is no dead drive: the run says which drive it could not
-// measure and why, ends with the error status, and raises no alert for it;
-// the drives that were measured are judged as ever.
+// measure and why, raises no alert for it, and ends with UNKNOWN unless a
+// drive that was measured is at a level (the measured drives are judged as
+// ever, and a drive's state wins).
 TEST(FullnessAlertTest, DrivesTheSystemGaveNoMeansToMeasureAreErrorsNotAlerts) {
   struct Case {
     const char* name;
@@ -578,20 +597,30 @@ TEST(FullnessAlertTest, DrivesTheSystemGaveNoMeansToMeasureAreErrorsNotAlerts) {
     std::vector<std::string> alerts;
   };
   const Case cases[] = {
-      {"none", {}, 1, kExitDriveAlert, {}, {"C: 95% used (limit 90%)", "N: cannot be read"}},
+      {"none", {}, 1, kExitCritical, {}, {"C: 95% used (limit 90%)", "N: cannot be read"}},
       {"pipe",
        {{'M', "pipe2: Too many open files"}},
        1,
-       kExitError,
+       kExitCritical,
        {"M: cannot be measured (pipe2: Too many open files)"},
        {"C: 95% used (limit 90%)", "N: cannot be read"}},
       {"both",
        {{'M', "fork: Resource temporarily unavailable"}, {'N', "open: Too many open files"}},
        1,
-       kExitError,
+       kExitWarning,
        {"M: cannot be measured (fork: Resource temporarily unavailable)",
         "N: cannot be measured (open: Too many open files)"},
        {"C: 95% used (limit 90%)"}},
+      {"no_drive_measured",
+       {{'C', "pipe2: Too many open files"},
+        {'M', "pipe2: Too many open files"},
+        {'N', "pipe2: Too many open files"}},
+       1,
+       kExitUnknown,
+       {"C: cannot be measured (pipe2: Too many open files)",
+        "M: cannot be measured (pipe2: Too many open files)",
+        "N: cannot be measured (pipe2: Too many open files)"},
+       {}},
       // The window shows the line and says nothing: REFRESH tries again.
       {"interactive", {{'M', "pipe2: Too many open files"}}, 0, kExitOk, {}, {}},
   };
@@ -707,6 +736,33 @@ TEST_F(MainFormTest, NoRescanStartsWhileAScanRuns) {
   EXPECT_TRUE(view.rescan_timer_running()) << "the change during the scan was forgotten";
   form.RescanTimer();
   EXPECT_EQ(source_.scans, scans + 2);
+}
+
+// A disk too full to take the log is judged all the same: its state is the
+// run's status, and the file error is said beside it.
+TEST(FullnessAlertTest, CriticalDriveWinsOverALogThatCannotBeWritten) {
+  const testing::ScratchDir dir;
+  const ProgramFiles files{dir.File("QUORBEL.INI"), dir.File("missing/QUORBEL.LOG")};
+  FakeDriveSource source;
+  source['C'] = DiskUsed(99);
+  InlineLetterWorkers workers(source);
+  FakeProfile profile;
+  profile.values = {{{"Alert", "CriticalUsedPercent"}, "98"}, {{"Alert", "FreeBelow"}, "5"}};
+  RecordingView view;
+  TForm1 form(view, workers, files, 1,
+              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+  EXPECT_EQ(RunHeadless(form, view), kExitCritical);
+  EXPECT_EQ(view.alerts, std::vector<std::string>{"C: 99% used (critical limit 98%)"});
+  EXPECT_EQ(view.notices, std::vector<std::string>{
+                              "[Alert] FreeBelow=5: not a size such as 100G; that limit is off"});
+  ASSERT_EQ(view.errors.size(), 1u);
+  const RunOutcome outcome = form.Outcome();
+  EXPECT_EQ(outcome.result, CheckResult::kCritical);
+  EXPECT_EQ(outcome.problems, view.errors);
+  const std::string status = CheckStatusText(outcome);
+  EXPECT_EQ(status.rfind("QUORBEL CRITICAL - C: 99% used, 1 kB free, " + view.errors[0] + " | ", 0),
+            0u)
+      << status;
 }
 
 }  // namespace

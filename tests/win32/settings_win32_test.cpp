@@ -95,13 +95,13 @@ TEST_F(Win32ProfileTest, NoFileReadsAsAllFallbacks) {
 TEST_F(Win32ProfileTest, HandAddedAlertSectionOutlivesEveryClose) {
   std::ofstream(ini_, std::ios::binary) << "[Alert]\r\nUsedPercent=90\r\n[Font]\r\nName=Mono\r\n";
   auto profile = OpenProfile(Utf8Of(ini_));
-  EXPECT_EQ(ReadUsedPercentLimit(*profile), 90);
+  EXPECT_EQ(ReadAlertLimits(*profile).limits[2].warning.used_percent, 90);
   WriteSettings(*profile, ReadSettings(*profile));
   WriteSettings(*profile, ReadSettings(*profile));
   const std::string stored = Contents(ini_);
   EXPECT_EQ(stored.rfind("[Alert]\r\nUsedPercent=90\r\n[Font]\r\n", 0), 0u) << stored;
   EXPECT_EQ(stored.find("UsedPercent", 20), std::string::npos) << stored;
-  EXPECT_EQ(ReadUsedPercentLimit(*OpenProfile(Utf8Of(ini_))), 90);
+  EXPECT_EQ(ReadAlertLimits(*OpenProfile(Utf8Of(ini_))).limits[2].warning.used_percent, 90);
 }
 
 TEST_F(Win32ProfileTest, LongValueIsCutTo2047Characters) {

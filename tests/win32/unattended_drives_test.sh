@@ -192,7 +192,7 @@ run_status "$remote_only"
 check_status "full drive, no limit" 0
 log_without_limit=$log
 run_status "$remote_only$limit"
-check_status "full drive over the limit" 3
+check_status "full drive over the limit: a warning" 1
 if [ "$log" != "$log_without_limit" ] || ! grep -q '^ G: .*(100%)' <<<"$log"; then
   echo "FAILED: the limit changed the log:"
   diff <(echo "$log_without_limit" | cat -A) <(echo "$log" | cat -A)
@@ -202,6 +202,80 @@ grep -q $'^UsedPercent=90\r$' "$app/QUORBEL.INI" && grep -q '^ScanRemote=1' "$ap
   { echo "FAILED: the settings lost the limit: $(cat -A "$app/QUORBEL.INI")"; failures=$((failures + 1)); }
 run_status "$remote_only"$'[Alert]\r\nUsedPercent=101\r\n'
 check_status "limit off (101)" 0
+run_status "$remote_only"$'[Alert]\r\nUsedPercent=90\r\nCriticalUsedPercent=99\r\n'
+check_status "full drive over the critical limit" 2
+
+# --- As a monitoring check: the status line and the JSON on standard output --
+# run_monitor ARGUMENT: the program's standard output alone in $work/stdout.
+run_monitor() {
+  rm -f "$app/QUORBEL.LOG"
+  (cd "$app" && "$loader" 'C:\quorbel\quorbel.exe' "$1" >"$work/stdout" 2>"$work/run.out")
+  status=$?
+}
+expect() {  # NAME CONDITION_STATUS
+  if [ "$2" -eq 0 ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1"
+    cat "$work/stdout" "$work/run.out"
+    failures=$((failures + 1))
+  fi
+}
+# Every kind listed; G: (full) at its critical level, D: at its warning level.
+printf '[SetUp]\r\nScanFixed=1\r\nScanRemovable=1\r\nScanCDROM=1\r\nScanRemote=1\r\nScanUnknown=0\r\n[Alert G:]\r\nCriticalUsedPercent=99\r\n[Alert D:]\r\nUsedPercent=30\r\n' \
+  >"$app/QUORBEL.INI"
+run_monitor --check
+first=$(head -n 1 "$work/stdout")
+[ "$status" -eq 2 ] && [[ $first == "QUORBEL CRITICAL - G: 100% used, "*", D: 3"*"% used, "*" | "* ]]
+expect "--check: status 2 and the status line" $?
+[ -f "$app/QUORBEL.LOG" ]
+expect "--check: the log is written as always" $?
+# Performance data: the tmpfs's used bytes and total exactly as statvfs has them.
+for letter in d g h; do
+  read -r blocks frsize avail < <(stat -f -c '%b %S %a' "$work/mnt/$letter")
+  total=$((blocks * frsize))
+  used=$((total - avail * frsize))
+  grep -q "'${letter^^}:'=${used}B;[0-9]*;[0-9]*;0;${total}\( \|$\)" <(head -n 1 "$work/stdout")
+  expect "--check: ${letter^^}: used ${used}B of ${total}" $?
+done
+[ "$(tail -n +2 "$work/stdout")" = "$(printf 'G: 100%% used (critical limit 99%%)\nD: %s%% used (limit 30%%)' \
+  "$(sed -nE 's/^ D: +[0-9]+k +[0-9]+k\( *([0-9]+)%\).*/\1/p' "$app/QUORBEL.LOG")")" ]
+expect "--check: one long-output line per drive at a level" $?
+
+run_monitor --json
+[ "$status" -eq 2 ]
+expect "--json: status 2" $?
+python3 - "$work/stdout" "$work/mnt" <<'PY'
+import json, os, sys
+doc = json.load(open(sys.argv[1], "rb"))
+by = {d["letter"]: d for d in doc["drives"]}
+problems = []
+if doc["status"] != "CRITICAL" or doc["exit_status"] != 2:
+    problems.append("status %r %r" % (doc["status"], doc["exit_status"]))
+kinds = {"D": "hard disk", "E": "removable", "F": "cd-rom", "G": "network", "H": "ram disk"}
+for letter, kind in kinds.items():
+    drive = by.get(letter)
+    if drive is None:
+        problems.append("%s: not listed" % letter)
+        continue
+    st = os.statvfs(os.path.join(sys.argv[2], letter.lower()))
+    total = st.f_blocks * st.f_frsize
+    free = st.f_bavail * st.f_frsize
+    want = {"kind": kind, "path": letter + ":\\", "filesystem": None, "total_bytes": total,
+            "free_bytes": free, "used_bytes": total - free}
+    for key, value in want.items():
+        if drive[key] != value:
+            problems.append("%s: %s is %r, not %r" % (letter, key, drive[key], value))
+if by["G"]["state"] != "critical" or by["D"]["state"] != "warning" or by["H"]["state"] != "ok":
+    problems.append("states %r" % {l: d["state"] for l, d in by.items()})
+# The optical and removable drives with nothing in them: normal, no alert.
+for letter in ("I", "J"):
+    if by.get(letter, {}).get("state") != "no medium":
+        problems.append("%s: %r" % (letter, by.get(letter)))
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PY
+expect "--json: every drive's fields against statvfs" $?
 rm -f "$work/mnt/g/filler"
 
 [ "$failures" -eq 0 ]

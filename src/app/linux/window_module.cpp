@@ -50,6 +50,6 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
     return RunQtWindow(qt_argc, qt_argv, argument_count, files, workers, &notices);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", kApplicationTitle, ErrorBoxText(error.what()).c_str());
-    return 1;
+    return kExitUnknown;
   }
 }

@@ -1,7 +1,10 @@
 // The Windows entry point: the one main window and its message loop.
 #include <windows.h>
 
+#include <string>
+
 #include "app/command_line.h"
+#include "drives/check_report.h"
 #include "drives/win32/thread_letter_workers.h"
 #include "drives/win32/win32_drive_source.h"
 #include "settings/program_files.h"
@@ -21,6 +24,23 @@ void RunMessageLoop(const quorbel::MainWindow& window) {
   }
 }
 
+// A GUI program has no console of its own: the report goes to the standard
+// output it was given (a pipe from an agent or a scheduled task's wrapper, a
+// redirected file), and nowhere when it was given none.
+void WriteStandardOutput(const std::string& text) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void PrintMonitorOutput(quorbel::MonitorOutput output, const quorbel::RunOutcome& outcome) {
+  using quorbel::MonitorOutput;
+  if (output == MonitorOutput::kNone) return;
+  WriteStandardOutput(output == MonitorOutput::kJson ? quorbel::JsonReport(outcome)
+                                                     : quorbel::CheckStatusText(outcome));
+}
+
 // The process's exit status: Task Scheduler shows it as the last run result.
 int Run(HINSTANCE instance) {
   // A drive that does not answer leaves its thread behind, still inside a
@@ -32,11 +52,17 @@ int Run(HINSTANCE instance) {
   quorbel::TForm1 form(window, workers, quorbel::LocateProgramFiles(),
                        quorbel::CountCommandLineArguments(GetCommandLineA()));
   window.Attach(form);
-  if (!window.Create()) return form.unattended() ? quorbel::kExitError : quorbel::kExitOk;
+  const quorbel::MonitorOutput output = quorbel::CommandLineOutput(GetCommandLineA());
+  if (!window.Create()) {
+    if (!form.unattended()) return quorbel::kExitOk;
+    PrintMonitorOutput(output, {quorbel::CheckResult::kUnknown, {}, {"the window cannot be made"}});
+    return quorbel::kExitUnknown;
+  }
   // Before the first show: an unattended run is never seen as a normal window.
   form.FormCreate();
   window.ShowFirst();
   RunMessageLoop(window);
+  PrintMonitorOutput(output, form.Outcome());
   return form.ExitStatus();
 }
 

@@ -94,6 +94,7 @@ DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSy
     drive.type = linux_drives::TypeOfMount(*mount.entry, mount.device);
     drive.mount_point = mount.entry->mount_point;
     drive.mount_id = mount.entry->mount_id;
+    drive.filesystem = mount.entry->fs_type;
     drive.may_hang = linux_drives::MountMayHang(*mount.entry, drive.type);
     drive.name = mount.entry->mount_point;
     lettered.insert(mount.entry->dev);

@@ -24,6 +24,7 @@ struct LinuxDrive {
   // What the letter is remembered by: the mount point, or for a disk with
   // nothing mounted its stable name (StableDiskName).
   std::string name;
+  std::string filesystem;  // the mount's type ("ext4", "fuse.sshfs"); empty when unmounted
 };
 
 using LinuxDriveLetters = std::array<LinuxDrive, DriveCount>;

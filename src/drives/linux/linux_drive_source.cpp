@@ -93,6 +93,12 @@ bool LinuxDriveSource::RootReachable(std::uint8_t index) {
   return true;
 }
 
+bool LinuxDriveSource::NoMedium(std::uint8_t index) {
+  if (index >= DriveCount) return false;
+  const LinuxDrive& drive = letters_[index];
+  return (drive.type == kDriveRemovable || drive.type == kDriveCdrom) && drive.mount_point.empty();
+}
+
 ExtendedQuery LinuxDriveSource::QueryExtended(std::uint8_t index, DiskSpace& space) {
   if (index >= DriveCount) return ExtendedQuery::kFailed;
   if (measured_ && measured_->index == index) {

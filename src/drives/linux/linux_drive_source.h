@@ -37,6 +37,9 @@ class LinuxDriveSource : public DriveSource {
   // kept for the QueryExtended of the same letter that follows, and for
   // nothing else.
   bool RootReachable(std::uint8_t index) override;
+  // A removable or optical drive with nothing of it mounted: an empty card
+  // reader or drive, or a medium nobody mounted.
+  bool NoMedium(std::uint8_t index) override;
   ExtendedQuery QueryExtended(std::uint8_t index, DiskSpace& space) override;
   std::int32_t LegacySize(std::uint8_t drive_number) override;
   std::int32_t LegacyFree(std::uint8_t drive_number) override;

@@ -155,4 +155,10 @@ DriveTypeCode LinuxLetterWorkers::TypeWithoutAnswer(std::uint8_t index) {
   return source_.DriveType(index);
 }
 
+DrivePlace LinuxLetterWorkers::PlaceOf(std::uint8_t index) {
+  if (index >= DriveCount) return {};
+  const LinuxDrive& drive = source_.letters()[index];
+  return {drive.mount_point, drive.filesystem};
+}
+
 }  // namespace quorbel

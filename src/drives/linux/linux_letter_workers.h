@@ -44,6 +44,8 @@ class LinuxLetterWorkers : public LetterWorkers {
   void EndScan() override;
   // The type from the mount table: it never needs the drive.
   DriveTypeCode TypeWithoutAnswer(std::uint8_t index) override;
+  // The mount point and filesystem type from the mount table.
+  DrivePlace PlaceOf(std::uint8_t index) override;
 
   // Children started and not yet known to have ended: the ones waited for
   // in this scan and the ones left stuck by earlier scans.

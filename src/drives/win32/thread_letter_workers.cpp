@@ -150,6 +150,11 @@ DriveTypeCode ThreadLetterWorkers::TypeWithoutAnswer(std::uint8_t index) {
   return known < 0 ? kDriveUnknown : known;
 }
 
+DrivePlace ThreadLetterWorkers::PlaceOf(std::uint8_t index) {
+  if (index >= DriveCount) return {};
+  return {std::string{static_cast<char>('A' + index), ':', '\\'}, {}};
+}
+
 void ThreadLetterWorkers::Drop(std::uint8_t index) {
   Job* job = jobs_[index];
   jobs_[index] = nullptr;

@@ -36,6 +36,9 @@ class ThreadLetterWorkers : public LetterWorkers {
   // The type the letter's stuck work found before it got stuck; when the
   // type query itself is what hangs, 0: the type cannot be determined.
   DriveTypeCode TypeWithoutAnswer(std::uint8_t index) override;
+  // The letter's root, "F:\\"; the filesystem's name would mean asking the
+  // drive.
+  DrivePlace PlaceOf(std::uint8_t index) override;
 
   struct Job;  // one letter's work, shared with its thread
 

@@ -288,6 +288,10 @@ void MainWindow::ShowAlert(const std::string& text) {
   std::fflush(stderr);
 }
 
+void MainWindow::ShowNotice(const std::string& text) {
+  ShowAlert(text);
+}
+
 bool MainWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
   if (placing_) return handled;

@@ -75,6 +75,7 @@ class MainWindow : public QWidget, public FormView {
   // On stderr, as the run without a display tells it: a timer in a
   // graphical session has its output read all the same.
   void ShowAlert(const std::string& text) override;
+  void ShowNotice(const std::string& text) override;
 
  protected:
   bool event(QEvent* event) override;

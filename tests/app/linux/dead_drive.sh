@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A network drive whose server has stopped answering, its box checked: the
-# unattended run still ends within 10 s with status 0, the dead mount's line
-# says "Disk Read Error", the volumes beside it carry their figures, and no
+# unattended run still ends within 10 s with the critical status, 2, the dead
+# mount's line says "Disk Read Error", the volumes beside it carry their figures, and no
 # process of the program is left behind. Ctrl-C ends a run that is waiting
 # for the dead drive. The dead drive is a FUSE mount (bindfs) whose daemon is
 # stopped; it is resumed and unmounted in every outcome. A drive whose call
@@ -107,7 +107,7 @@ started=$(now_ms)
 timeout 30 bash -c "$(declare -f run_quorbel); work='$work'; run_quorbel x" >/dev/null 2>"$work/err"
 status=$?
 elapsed=$(($(now_ms) - started))
-[ "$status" -eq 0 ] || fail "run with the share dead exited $status: $(cat "$work/err")"
+[ "$status" -eq 2 ] || fail "run with the share dead exited $status: $(cat "$work/err")"
 [ "$elapsed" -lt 10000 ] || fail "run with the share dead took ${elapsed} ms"
 if [ ! -f "$log" ]; then
   fail "no log after the run with the share dead"
@@ -168,7 +168,10 @@ if fuse_mount_start "$work/back2" "$work/inner" && fuse_mount_start "$work/inner
   fuse_server_stop "$work/inner"
   for run in 1 2 3; do
     rm -f "$log"
-    run_quorbel x >/dev/null 2>"$work/err" || fail "run $run with the stuck share failed: $(cat "$work/err")"
+    run_quorbel x >/dev/null 2>"$work/err"
+    status=$?
+    # Unreadable shares are critical.
+    [ "$status" -eq 2 ] || fail "run $run with the stuck share exited $status: $(cat "$work/err")"
     # The runs' killed children of the killable shares go within a moment.
     sleep 0.5
     stuck=$(stuck_children)

@@ -122,12 +122,14 @@ for row in "${cases[@]}"; do
   for run in 1 2 3; do
     (cd / && as_user "${environment[@]}" "$work/app/quorbel" x) >/dev/null 2>"$work/err"
     status=$?
-    [ "$status" -eq 0 ] || fail "$name, run $run: status $status: $(cat "$work/err")"
+    # The stuck drive is listed, and critical.
+    [ "$status" -eq 2 ] || fail "$name, run $run: status $status: $(cat "$work/err")"
     warnings=$(grep -c 'no directory of this user.s own for the drive locks' "$work/err")
     if [ "$place" = none ]; then
       [ "$warnings" -eq 1 ] || fail "$name, run $run: said $warnings times: $(cat "$work/err")"
     else
-      [ -s "$work/err" ] && fail "$name, run $run: printed $(cat "$work/err")"
+      grep -v '^quorbel: [A-Z]: cannot be read' "$work/err" | grep -q . &&
+        fail "$name, run $run: printed $(cat "$work/err")"
     fi
     sleep 0.5  # the killed children of the run go
   done

@@ -118,7 +118,7 @@ printf '[Font]\r\nName=Old\r\n' >"$work/full/QUORBEL.INI"
 head -c $((size_kb * 1024)) /dev/zero >"$work/full/filler" 2>/dev/null
 run_quorbel "$work/full" x >/dev/null 2>"$work/err"
 status=$?
-[ "$status" -eq 1 ] || fail "full-disk run exited $status"
+[ "$status" -eq 3 ] || fail "full-disk run exited $status"
 [ "$(cat "$work/full/QUORBEL.LOG")" = $'old log\r' ] || fail "old log damaged"
 [ "$(cat "$work/full/QUORBEL.INI")" = $'[Font]\r\nName=Old\r' ] || fail "old settings damaged"
 grep -q "^Quorbel: " "$work/err" || fail "errors not reported: $(cat "$work/err")"
@@ -129,7 +129,7 @@ mkdir -p "$work/nolog/QUORBEL.LOG"
 cp "$program" "$work/nolog/quorbel"
 run_quorbel "$work/nolog" x >/dev/null 2>"$work/err"
 status=$?
-[ "$status" -eq 1 ] || fail "unwritable-log run exited $status"
+[ "$status" -eq 3 ] || fail "unwritable-log run exited $status"
 grep -qF "Quorbel: ﾌｧｲﾙ $work/nolog/QUORBEL.LOG を作成できません." "$work/err" ||
   fail "wrong message: $(cat "$work/err")"
 [ -f "$work/nolog/QUORBEL.INI" ] || fail "settings not written after the failed log"
@@ -144,7 +144,7 @@ chmod 0444 "$work/frozen/QUORBEL.LOG" "$work/frozen/QUORBEL.INI"
 (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
   setpriv --reuid=65534 --regid=65534 --clear-groups "$work/frozen/quorbel" x) >/dev/null 2>"$work/err"
 status=$?
-[ "$status" -eq 1 ] || fail "read-only files: run exited $status"
+[ "$status" -eq 3 ] || fail "read-only files: run exited $status"
 grep -qF "Quorbel: ﾌｧｲﾙ $work/frozen/QUORBEL.LOG を作成できません." "$work/err" ||
   fail "read-only log: wrong message: $(cat "$work/err")"
 grep -qF "Quorbel: $work/frozen/QUORBEL.INI に書き込めません." "$work/err" ||

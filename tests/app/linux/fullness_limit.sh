@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The fullness limit of the unattended run, as cron meets it: a full tmpfs,
 # mounted in a private mount namespace, with [Alert] UsedPercent set. The run
-# must end with status 3 and one line on stderr for that drive, and write the
-# same log as the run without the limit. Needs root for the mounts; exits 77
+# must end with the warning status, 1, and one line on stderr for that drive,
+# and write the same log as the run without the limit. Needs root for the mounts; exits 77
 # (skipped) where it cannot have them.
 set -uo pipefail
 
@@ -66,10 +66,10 @@ letter=$(grep -F -- "$full_line" "$log" | cut -c2)
 log_plain=$(stable_log)
 settings_plain=$(cat "$ini")
 
-# --- With the limit at 100: status 3, one line per full drive -------------
+# --- With the limit at 100: status 1, one line per full drive -------------
 printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=100\r\n' >"$ini"
 run_quorbel
-[ "$status" -eq 3 ] || fail "run with the limit exited $status: $(cat "$work/err")"
+[ "$status" -eq 1 ] || fail "run with the limit exited $status: $(cat "$work/err")"
 [ "$(stable_log)" = "$log_plain" ] || fail "the limit changed the log: $(cat "$log")"
 expected=$(for l in $(letters_at_least 100); do echo "quorbel: $l: 100% used (limit 100%)"; done)
 [ "$(cat "$work/err")" = "$expected" ] || fail "stderr: '$(cat "$work/err")', expected '$expected'"
@@ -81,20 +81,33 @@ grep -q $'^\\[Alert\\]\r$' "$ini" && grep -q $'^UsedPercent=100\r$' "$ini" ||
   fail "settings differ from the run without the limit: $(cat "$ini")"
 
 # --- A limit that is off: as if it were not there -------------------------
-for value in 0 101 abc ''; do
+for value in 0 ''; do
   printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=%s\r\n' "$value" >"$ini"
   run_quorbel
   [ "$status" -eq 0 ] || fail "UsedPercent=$value: run exited $status"
   [ -s "$work/err" ] && fail "UsedPercent=$value: printed $(cat "$work/err")"
 done
+# A value that cannot be read turns the limit off too, and says so once.
+for value in 101 abc; do
+  printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=%s\r\n' "$value" >"$ini"
+  run_quorbel
+  [ "$status" -eq 0 ] || fail "UsedPercent=$value: run exited $status"
+  [ "$(cat "$work/err")" = "quorbel: [Alert] UsedPercent=$value: not a share from 1 to 100; that limit is off" ] ||
+    fail "UsedPercent=$value: printed $(cat "$work/err")"
+done
 
-# --- An error wins over the alert: a log that cannot be written -----------
+# --- The drive's state wins over an error: a log that cannot be written ---
 printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=100\r\n' >"$ini"
 rm -f "$log"
 mkdir "$log"
 run_quorbel
 [ "$status" -eq 1 ] || fail "run with an error and a full drive exited $status"
 grep -q '^Quorbel: ' "$work/err" || fail "the error was not reported: $(cat "$work/err")"
+grep -qx "quorbel: $letter: 100% used (limit 100%)" "$work/err" || fail "the alert was lost: $(cat "$work/err")"
+# The error alone: the run could not do its job.
+printf '[SetUp]\r\nScanFixed=1\r\n' >"$ini"
+run_quorbel
+[ "$status" -eq 3 ] || fail "run with an error alone exited $status"
 rmdir "$log"
 
 umount -R "$work" 2>/dev/null

@@ -206,7 +206,7 @@ vol_umount 11
 vol_mount 66
 run
 status=$?
-[ "$status" -eq 1 ] || fail "read-only: the run exited $status, not 1 for the settings it could not write"
+[ "$status" -eq 3 ] || fail "read-only: the run exited $status, not 3 for the settings it could not write"
 grep -q "line ignored" "$work/err" || fail "read-only: the bad lines are still said"
 cmp -s "$work/ini.before" "$work/app/QUORBEL.INI" || fail "read-only: the file changed"
 [ "$(letter_of 66)" = "$want" ] || fail "read-only: v66 is $(letter_of 66):, not $want:"

@@ -3,7 +3,8 @@
 # private mount namespace:
 #   - files that cannot be written (a full disk, a read-only log) never cost
 #     an alert: every alert line comes first, the errors name the file and
-#     the system's reason, the status is 1, the old files stay as they were
+#     the system's reason, the status is the drives' (2: a dead drive is
+#     among them), the old files stay as they were
 #     and no temporary file is left;
 #   - a descriptor limit (ulimit -n 4 to 16) is never taken for a dead
 #     drive: no alert for a drive that answers, no success for a run that
@@ -164,7 +165,8 @@ file_case() {
   (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
     XDG_RUNTIME_DIR="$work/runtime" "$app/quorbel" x) >/dev/null 2>"$work/err"
   status=$?
-  [ "$status" -eq 1 ] || fail "$name: status $status, not 1: $(cat "$work/err")"
+  # The dead share is listed: critical, whatever happened to the files.
+  [ "$status" -eq 2 ] || fail "$name: status $status, not 2: $(cat "$work/err")"
   eval "grep -qE \"$alert\" \"$work/err\"" || fail "$name: no alert '$alert' in: $(cat "$work/err")"
   grep -qF -- "$reason" "$work/err" || fail "$name: no reason '$reason' in: $(cat "$work/err")"
   if [ -z "$(first_error_line)" ] || [ "$(last_alert_line)" -gt "$(first_error_line)" ]; then
@@ -180,10 +182,10 @@ file_case() {
     '^quorbel: [A-Z]: 100% used \(limit 90%\)$' \
     "($work/small/QUORBEL.LOG: No space left on device)" "QUORBEL.LOG QUORBEL.INI"
   file_case "read-only log, dead drive" 'chmod 444 "$app/QUORBEL.LOG"' \
-    '^quorbel: [$dead]: cannot be read$' \
+    '^quorbel: [$dead]: cannot be read( \(no answer within 5 s\))?$' \
     "を作成できません. ($work/small/QUORBEL.LOG: Permission denied)" QUORBEL.LOG
   file_case "full disk, dead drive" 'head -c 10m /dev/zero >"$app/filler" 2>/dev/null' \
-    '^quorbel: [$dead]: cannot be read$' \
+    '^quorbel: [$dead]: cannot be read( \(no answer within 5 s\))?$' \
     "$work/small/QUORBEL.INI に書き込めません. ($work/small/QUORBEL.INI: No space left on device)" \
     "QUORBEL.LOG QUORBEL.INI"
 }
@@ -205,19 +207,27 @@ for limit in $(seq 4 16); do
   for letter in $(echo "$healthy" | grep -o .); do
     grep -q "^quorbel: $letter: " "$work/err" && fail "ulimit -n $limit: a false alert for $letter: $said"
     if grep -q "^ $letter:  Disk Read Error" "$log" 2>/dev/null; then
-      [ "$status" -eq 1 ] || fail "ulimit -n $limit: $letter unmeasured, yet status $status: $said"
+      [ "$status" -ne 0 ] || fail "ulimit -n $limit: $letter unmeasured, yet status $status: $said"
       grep -q "^Quorbel: $letter: cannot be measured (.*Too many open files)\$" "$work/err" ||
         fail "ulimit -n $limit: $letter unmeasured without its reason: $said"
     fi
   done
+  # 2: the dead share was measured, and is critical; 3: it could not even
+  # be measured, which the run says as an error with its reason.
+  if grep -q '^Quorbel: ' "$work/err"; then
+    grep -q '^Quorbel: .*(.*: .*)$' "$work/err" || fail "ulimit -n $limit: an error without a reason: $said"
+  fi
   case $status in
     127) grep -q 'error while loading shared libraries' "$work/err" ||
       fail "ulimit -n $limit: status 127: $said" ;; # the program could not even start
-    0) fail "ulimit -n $limit: status 0 with a dead drive and the limit on: $said" ;;
-    1) grep -q '^Quorbel: .*(.*: .*)$' "$work/err" || fail "ulimit -n $limit: an error without a reason: $said" ;;
-    3) grep -q '^Quorbel: ' "$work/err" && fail "ulimit -n $limit: an error, yet status 3: $said"
-       [ "$(grep -cF -- "$(figures_of "$work/healthy-back")" "$log")" -eq 2 ] ||
-         fail "ulimit -n $limit: status 3 without the healthy share's figures" ;;
+    2) grep -qE "^quorbel: [$dead]: cannot be read" "$work/err" ||
+         fail "ulimit -n $limit: status 2 without the dead share's alert: $said"
+       if ! grep -q '^Quorbel: ' "$work/err"; then
+         [ "$(grep -cF -- "$(figures_of "$work/healthy-back")" "$log")" -eq 2 ] ||
+           fail "ulimit -n $limit: status 2 without the healthy share's figures"
+       fi ;;
+    3) grep -q '^Quorbel: ' "$work/err" || fail "ulimit -n $limit: status 3 without an error: $said"
+       grep -q '^quorbel: [A-Z]: ' "$work/err" && fail "ulimit -n $limit: an alert, yet status 3: $said" ;;
     *) fail "ulimit -n $limit: status $status: $said" ;;
   esac
   no_program_left || fail "ulimit -n $limit: $(program_processes) process(es) left"
@@ -264,7 +274,7 @@ mount --bind "$work/ro" "$work/ro" && mount -o remount,ro,bind "$work/ro"
 (cd / && env -u HOME -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY \
   setpriv --reuid="$user" --regid="$user" --clear-groups "$work/ro/quorbel" x) >/dev/null 2>"$work/err"
 status=$?
-[ "$status" -eq 0 ] || [ "$status" -eq 3 ] || fail "without HOME: status $status: $(cat "$work/err")"
+[ "$status" -eq 0 ] || [ "$status" -eq 2 ] || fail "without HOME: status $status: $(cat "$work/err")"
 [ -f "$work/nohome-user/.config/quorbel/QUORBEL.LOG" ] ||
   fail "without HOME: no log in the password database's home: $(cat "$work/err")"
 umount /etc/passwd

@@ -27,9 +27,9 @@ struct Case {
 
 DrivePicture PictureOf(const std::vector<std::string>& drives) {
   DrivePicture picture;
-  picture.fixed[2] = {kDriveFixed, "/", 1, false, "/"};
+  picture.fixed[2] = {kDriveFixed, "/", 1, false, "/", "ext4"};
   for (const std::string& drive : drives)
-    picture.others.push_back({kDriveRamDisk, drive, 2, false, drive});
+    picture.others.push_back({kDriveRamDisk, drive, 2, false, drive, "tmpfs"});
   return picture;
 }
 

@@ -119,13 +119,13 @@ TEST_F(ProfileFileTest, HandAddedAlertSectionOutlivesEveryClose) {
   // was, as it was, and still reads back.
   Store("[Alert]\r\nUsedPercent=90\r\n[Font]\r\nName=Mono\r\n");
   auto profile = OpenProfile(path_);
-  EXPECT_EQ(ReadUsedPercentLimit(*profile), 90);
+  EXPECT_EQ(ReadAlertLimits(*profile).limits[2].warning.used_percent, 90);
   WriteSettings(*profile, ReadSettings(*profile));
   WriteSettings(*profile, ReadSettings(*profile));
   const std::string stored = Stored();
   EXPECT_EQ(stored.rfind("[Alert]\r\nUsedPercent=90\r\n[Font]\r\n", 0), 0u) << stored;
   EXPECT_EQ(stored.find("UsedPercent", 20), std::string::npos) << stored;
-  EXPECT_EQ(ReadUsedPercentLimit(*OpenProfile(path_)), 90);
+  EXPECT_EQ(ReadAlertLimits(*OpenProfile(path_)).limits[2].warning.used_percent, 90);
 }
 
 // A cron mail has to say what went wrong: each failure names the file and

@@ -79,7 +79,7 @@ TEST_F(UnattendedRunTest, ALogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
   ASSERT_TRUE(WaitUntil([this] { return !window->isVisible(); }))
       << "the run waits for a person to close it";
   EXPECT_FALSE(dir.Read(kSettingsFileName).empty());
-  EXPECT_EQ(window->form().ExitStatus(), kExitError);
+  EXPECT_EQ(window->form().ExitStatus(), kExitUnknown);
 }
 
 TEST_F(UnattendedRunTest, DrivesAtTheLimitEndTheRunWithTheAlertStatus) {
@@ -88,9 +88,9 @@ TEST_F(UnattendedRunTest, DrivesAtTheLimitEndTheRunWithTheAlertStatus) {
   StartUnattended();
   ASSERT_TRUE(WaitUntil([this] { return !window->isVisible(); })) << "the timer never closed it";
 
-  EXPECT_EQ(window->form().ExitStatus(), kExitDriveAlert);
-  EXPECT_EQ(window->form().alerts(), (std::vector<FullnessAlert>{{'C', 75}, {'F', 75}}));
-  EXPECT_EQ(window->form().alert_limit(), 75);
+  EXPECT_EQ(window->form().ExitStatus(), kExitWarning);
+  EXPECT_EQ(window->form().AlertLines(),
+            (std::vector<std::string>{"C: 75% used (limit 75%)", "F: 75% used (limit 75%)"}));
   // Written by hand with LF: so it stays.
   EXPECT_NE(dir.Read(kSettingsFileName).find("[Alert]\nUsedPercent=75\n"), std::string::npos);
 }

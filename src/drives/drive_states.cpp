@@ -1,0 +1,221 @@
+#include "drives/drive_states.h"
+
+#include <iterator>
+
+namespace quorbel {
+namespace {
+
+std::uint64_t ShareOf(std::uint64_t total, std::int32_t percent) {
+  const auto p = static_cast<std::uint64_t>(percent);
+  return total / 100 * p + total % 100 * p / 100;
+}
+
+// "90%", "under 10 GB free", "90% and under 10 GB free".
+std::string LimitText(const LevelLimit& level) {
+  std::string text;
+  if (level.used_percent > 0) text = std::to_string(level.used_percent) + "%";
+  if (level.free_below > 0) {
+    if (!text.empty()) text += " and ";
+    text += "under " + ReadableBytes(level.free_below) + " free";
+  }
+  return text;
+}
+
+std::string FiguresText(const DriveVerdict& verdict, bool with_free) {
+  std::string text = std::to_string(verdict.used_share.value_or(0)) + "% used";
+  if (with_free && verdict.bytes) text += ", " + ReadableBytes(verdict.bytes->free) + " free";
+  return text;
+}
+
+const char* ErrorReason(SlotCondition condition) {
+  switch (condition) {
+    case SlotCondition::kNoAnswer:
+      return "cannot be read (no answer within 5 s)";
+    case SlotCondition::kLibraryMissing:
+      return "cannot be read (KERNEL32.DLL did not load)";
+    default:
+      return "cannot be read";
+  }
+}
+
+DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits) {
+  DriveVerdict verdict;
+  verdict.letter = letter;
+  verdict.type = slot.type_code;
+  verdict.place = slot.place;
+  verdict.used_share = slot.used_share;
+  verdict.bytes = slot.bytes;
+  verdict.limits = limits;
+  // The system gave no means to measure it (too many open files, no
+  // process to spare): the drive was never asked, and its line is no news
+  // about it. The run reports that as its own failure.
+  if (!slot.unmeasured_reason.empty()) {
+    verdict.state = DriveState::kNotMeasured;
+    verdict.reason = "not measured: " + slot.unmeasured_reason;
+    return verdict;
+  }
+  switch (slot.condition) {
+    case SlotCondition::kNotMeasured:
+      verdict.state = DriveState::kNotMeasured;
+      return verdict;
+    case SlotCondition::kNoMedium:
+      verdict.state = DriveState::kNoMedium;
+      verdict.reason = "no medium";
+      return verdict;
+    case SlotCondition::kNoAnswer:
+    case SlotCondition::kUnreadable:
+    case SlotCondition::kLibraryMissing:
+      verdict.state = DriveState::kError;
+      verdict.reason = ErrorReason(slot.condition);
+      return verdict;
+    case SlotCondition::kFigures:
+      break;
+  }
+  const int share = slot.used_share.value_or(0);
+  const SpaceBytes bytes = slot.bytes.value_or(SpaceBytes{});
+  const LevelLimit* reached = nullptr;
+  if (LevelReached(limits.critical, share, bytes)) {
+    verdict.state = DriveState::kCritical;
+    reached = &limits.critical;
+  } else if (LevelReached(limits.warning, share, bytes)) {
+    verdict.state = DriveState::kWarning;
+    reached = &limits.warning;
+  } else {
+    verdict.state = DriveState::kOk;
+    return verdict;
+  }
+  // The free space is worth saying whenever a floor is part of the level.
+  verdict.reason = FiguresText(verdict, reached->free_below > 0) + " (" +
+                   (verdict.state == DriveState::kCritical ? "critical limit " : "limit ") +
+                   LimitText(*reached) + ")";
+  return verdict;
+}
+
+}  // namespace
+
+std::vector<DriveVerdict> JudgeDrives(const DriveTable& table, const DriveBoxes& boxes,
+                                      const LimitsByLetter& limits) {
+  std::vector<DriveVerdict> verdicts;
+  for (std::size_t index = 0; index < table.slots.size(); ++index) {
+    const DriveSlot& slot = table.slots[index];
+    if (!CategoryShown(slot.type_code, boxes)) continue;
+    verdicts.push_back(Judge(static_cast<char>('A' + index), slot, limits[index]));
+  }
+  return verdicts;
+}
+
+bool LevelReached(const LevelLimit& level, int used_share, const SpaceBytes& bytes) {
+  if (!level.on()) return false;
+  if (level.used_percent > 0 && used_share < level.used_percent) return false;
+  if (level.free_below > 0 && bytes.free >= level.free_below) return false;
+  return true;
+}
+
+std::optional<std::uint64_t> LevelInUsedBytes(const LevelLimit& level, std::uint64_t total) {
+  if (!level.on()) return std::nullopt;
+  std::uint64_t used = 0;
+  if (level.used_percent > 0) used = ShareOf(total, level.used_percent);
+  if (level.free_below > 0) {
+    const std::uint64_t by_floor = total > level.free_below ? total - level.free_below : 0;
+    if (by_floor > used) used = by_floor;
+  }
+  return used;
+}
+
+CheckResult ResultOf(DriveState state) {
+  switch (state) {
+    case DriveState::kWarning:
+      return CheckResult::kWarning;
+    case DriveState::kCritical:
+    case DriveState::kError:
+      return CheckResult::kCritical;
+    default:
+      return CheckResult::kOk;
+  }
+}
+
+CheckResult WorstResult(const std::vector<DriveVerdict>& verdicts) {
+  CheckResult worst = CheckResult::kOk;
+  for (const DriveVerdict& verdict : verdicts) {
+    const CheckResult result = ResultOf(verdict.state);
+    if (static_cast<int>(result) > static_cast<int>(worst)) worst = result;
+  }
+  return worst;
+}
+
+std::string AlertText(const DriveVerdict& verdict) {
+  return std::string(1, verdict.letter) + ": " + verdict.reason;
+}
+
+std::string SummaryText(const DriveVerdict& verdict) {
+  std::string text = std::string(1, verdict.letter) + ": ";
+  switch (verdict.state) {
+    case DriveState::kWarning:
+    case DriveState::kCritical:
+    case DriveState::kOk:
+      return text + FiguresText(verdict, true);
+    case DriveState::kNotMeasured:
+      return text + KindWord(verdict.type);
+    default:
+      return text + verdict.reason;
+  }
+}
+
+std::string ReadableBytes(std::uint64_t bytes) {
+  static constexpr const char* kUnits[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+  if (bytes < 1000) return std::to_string(bytes) + " B";
+  std::uint64_t scale = 1000;
+  std::size_t unit = 0;
+  while (unit + 1 < std::size(kUnits) && bytes / scale >= 1000) {
+    scale *= 1000;
+    ++unit;
+  }
+  const std::uint64_t whole = bytes / scale;
+  const std::uint64_t tenth = bytes % scale / (scale / 10);
+  std::string text = std::to_string(whole);
+  if (whole < 10 && tenth > 0) text += "." + std::to_string(tenth);
+  text += " ";
+  text += kUnits[unit];
+  return text;
+}
+
+const char* StateWord(DriveState state) {
+  switch (state) {
+    case DriveState::kOk:
+      return "ok";
+    case DriveState::kWarning:
+      return "warning";
+    case DriveState::kCritical:
+      return "critical";
+    case DriveState::kNoMedium:
+      return "no medium";
+    case DriveState::kError:
+      return "error";
+    case DriveState::kNotMeasured:
+      break;
+  }
+  return "not measured";
+}
+
+const char* KindWord(DriveTypeCode type) {
+  switch (type) {
+    case kDriveUnknown:
+      return "unknown";
+    case kDriveNoRootDir:
+      return "no drive";
+    case kDriveRemovable:
+      return "removable";
+    case kDriveFixed:
+      return "hard disk";
+    case kDriveRemote:
+      return "network";
+    case kDriveCdrom:
+      return "cd-rom";
+    case kDriveRamDisk:
+      return "ram disk";
+    default:
+      return "undefined";
+  }
+}
+
+}  // namespace quorbel

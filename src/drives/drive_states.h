@@ -1,0 +1,83 @@
+// The judgement of a scheduled run or a monitoring check: the state of every
+// drive the report lists, from the last scan and each letter's limits. Works
+// on the scan alone and never measures; the shares it compares are the ones
+// the report's lines show, so a state always agrees with the log.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drives/drive_boxes.h"
+#include "drives/drive_limits.h"
+#include "drives/scan.h"
+
+namespace quorbel {
+
+enum class DriveState {
+  kOk,
+  kWarning,      // at the warning level
+  kCritical,     // at the critical level
+  kNoMedium,     // a removable or optical drive with nothing in it: normal
+  kError,        // a drive that should answer and does not, or fails: as bad as critical
+  kNotMeasured,  // listed by its kind word alone, or the system gave no means to measure it
+};
+
+// A run's overall result, numbered as monitoring engines number a check's
+// exit status.
+enum class CheckResult : int { kOk = 0, kWarning = 1, kCritical = 2, kUnknown = 3 };
+
+struct DriveVerdict {
+  char letter = 'A';
+  DriveTypeCode type = kDriveUnknown;
+  DrivePlace place;
+  std::optional<int> used_share;  // with figures, as the line shows it
+  std::optional<SpaceBytes> bytes;
+  DriveLimits limits;
+  DriveState state = DriveState::kNotMeasured;
+  // Why the state is not ok, without the letter: "93% used (limit 90%)",
+  // "cannot be read", "no medium". Empty for ok and not measured.
+  std::string reason;
+};
+
+// In letter order, the verdict on every drive the boxes list.
+std::vector<DriveVerdict> JudgeDrives(const DriveTable& table, const DriveBoxes& boxes,
+                                      const LimitsByLetter& limits);
+
+// Has a drive with these figures reached the level? Both parts when both are
+// set. An off level is never reached.
+bool LevelReached(const LevelLimit& level, int used_share, const SpaceBytes& bytes);
+
+// The level as used bytes of a drive of this size, for graphs: the bytes at
+// the share, or the total less the floor, the larger when both are set.
+// Nothing for an off level.
+std::optional<std::uint64_t> LevelInUsedBytes(const LevelLimit& level, std::uint64_t total);
+
+// What the state counts for in the run's result: warning, critical (an
+// error included) or ok.
+CheckResult ResultOf(DriveState state);
+CheckResult WorstResult(const std::vector<DriveVerdict>& verdicts);
+
+// Is the drive at a level or in error, so that it deserves a line of its own?
+inline bool Alerting(const DriveVerdict& verdict) {
+  return ResultOf(verdict.state) != CheckResult::kOk;
+}
+
+// One alert as the user reads it, without the program's name or a line end:
+// "C: 93% used (limit 90%)", "E: cannot be read".
+std::string AlertText(const DriveVerdict& verdict);
+
+// The short form for a status line: "F: 91% used, 8 GB free",
+// "E: cannot be read".
+std::string SummaryText(const DriveVerdict& verdict);
+
+// Bytes as people read them, in powers of 1000: "512 B", "8.5 GB", "120 GB".
+std::string ReadableBytes(std::uint64_t bytes);
+
+// Lower-case words for the state and the drive's kind, as the JSON report
+// and the documentation spell them.
+const char* StateWord(DriveState state);
+const char* KindWord(DriveTypeCode type);
+
+}  // namespace quorbel
