@@ -1,5 +1,6 @@
 #include "ui/headless_view.h"
 
+#include "messages/standard_error.h"
 #include "ui/main_form.h"
 
 namespace quorbel {
@@ -9,16 +10,16 @@ void HeadlessView::SetBounds(const WindowBounds& bounds) {
 }
 
 void HeadlessView::ShowError(const std::string& text) {
-  std::fprintf(errors_, "%s: %s\n", kApplicationTitle, text.c_str());
+  SayOnStandardError(text, errors_);
   reported_error_ = true;
 }
 
 void HeadlessView::ShowAlert(const std::string& text) {
-  std::fprintf(errors_, "quorbel: %s\n", text.c_str());
+  SayOnStandardError(text, errors_);
 }
 
 void HeadlessView::ShowNotice(const std::string& text) {
-  std::fprintf(errors_, "quorbel: %s\n", text.c_str());
+  SayOnStandardError(text, errors_);
 }
 
 int RunHeadless(TForm1& form, HeadlessView& view) {

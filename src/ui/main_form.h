@@ -43,13 +43,12 @@ inline constexpr int kExitUnknown = static_cast<int>(CheckResult::kUnknown);
 // Linux, not an unattended run: no window to open and no argument.
 inline constexpr int kExitNoDisplay = 2;
 
-using ProfileOpener = std::function<std::unique_ptr<Profile>(const std::string& path)>;
-
 class TForm1 {
  public:
-  // Every scan runs the letters' work in workers, with the deadline.
+  // Every scan runs the letters' work in workers, with the deadline; the
+  // settings and the log are reached through access.
   TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
-         ProfileOpener open_profile = OpenProfile);
+         FileAccess access);
 
   // Settings, first scan and report; for the unattended run then the
   // fullness check and its alerts, the drives the system gave no means to
@@ -72,7 +71,6 @@ class TForm1 {
 
   bool unattended() const { return argument_count_ > 0; }
   const std::vector<std::string>& report() const { return report_; }
-  const DriveTable& drive_table() const { return DriveTable_; }
   // The unattended run's fullness check, made before its log is written:
   // the verdict on every listed drive, the alert line of each one at a level
   // or in error (letter order), and the limits that could not be read.
@@ -96,7 +94,7 @@ class TForm1 {
   LetterWorkers& workers_;
   ProgramFiles files_;
   int argument_count_;
-  ProfileOpener open_profile_;
+  FileAccess access_;
   std::unique_ptr<Profile> SettingsFile;
   DriveTable DriveTable_;
   std::vector<std::string> report_;

@@ -12,8 +12,8 @@
 
 #include "drives/fake_drive_source.h"
 #include "drives/fake_letter_workers.h"
-#include "drives/inline_letter_workers.h"
 #include "settings/fake_profile.h"
+#include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
 #include "ui/headless_view.h"
 
@@ -23,7 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeDriveSource;
 using testing::FakeProfile;
+using testing::InlineLetterWorkers;
 using testing::MountedDrive;
+using testing::WithProfiles;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -88,11 +90,11 @@ class MainFormTest : public ::testing::Test {
 
   std::unique_ptr<TForm1> MakeForm(int arguments) {
     return std::make_unique<TForm1>(view_, workers_, files_, arguments,
-                                    [this](const std::string& path) {
+                                    WithProfiles([this](const std::string& path) {
                                       opened_paths_.push_back(path);
                                       last_profile_ = &opened_profiles_.emplace_back(profile_);
                                       return std::make_unique<KeptProfile>(*last_profile_);
-                                    });
+                                    }));
   }
 
   testing::ScratchDir dir_;
@@ -113,7 +115,7 @@ TEST_F(MainFormTest, CreationAppliesSettingsScansAndShows) {
   form->FormCreate();
   EXPECT_EQ(opened_paths_, std::vector<std::string>{files_.settings_path});
   EXPECT_EQ(view_.GetBounds().width, 450);  // raised to the minimum width
-  EXPECT_TRUE(view_.GetBoxes().cdrom);
+  EXPECT_TRUE(view_.GetBoxes()[kBoxCdrom]);
   EXPECT_EQ(view_.GetReportFont(), (ReportFont{"Mono", 10}));
   ASSERT_EQ(view_.lines().size(), 3u);
   EXPECT_EQ(view_.lines()[1], " C:       3000k      2000k( 67%)      1000k( 33%)");
@@ -130,7 +132,7 @@ TEST_F(MainFormTest, BoxClickFiltersWithoutScanningAndRefreshScans) {
   form->FormCreate();
   const int scans = source_.scans;
   DriveBoxes boxes = view_.GetBoxes();
-  boxes.unknown = true;
+  boxes[kBoxUnknown] = true;
   view_.SetBoxes(boxes);
   form->CBVHDClick();
   EXPECT_EQ(source_.scans, scans);
@@ -256,8 +258,9 @@ TEST_F(MainFormTest, HungShareCostsTheDeadlineOnceAndIsReadErrorInTheLog) {
   workers.Hang('P');
   HungShareView view(workers);
   profile_.values = {{{"SetUp", "ScanRemote"}, "1"}};
-  TForm1 form(view, workers, files_, 1,
-              [this](const std::string&) { return std::make_unique<KeptProfile>(profile_); });
+  TForm1 form(view, workers, files_, 1, WithProfiles([this](const std::string&) {
+                return std::make_unique<KeptProfile>(profile_);
+              }));
   form.FormCreate();
   form.Button1Click();  // REFRESH with both calls still stuck
   EXPECT_TRUE(form.FormClose());
@@ -322,8 +325,9 @@ FullnessOutcome RunWithDrives(const FullnessCase& c, const StoredValues& stored)
   profile.values = stored;
   profile.refuse_writes = c.refuse_settings_writes;
   RecordingView view;
-  TForm1 form(view, workers, files, c.arguments,
-              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+  TForm1 form(view, workers, files, c.arguments, WithProfiles([&profile](const std::string&) {
+                return std::make_unique<KeptProfile>(profile);
+              }));
   FullnessOutcome outcome{RunHeadless(form, view), view.alerts, "", profile.written};
   if (fs::exists(files.log_path)) outcome.log = ReadFile(files.log_path);
   return outcome;
@@ -518,8 +522,9 @@ TEST(FullnessAlertTest, DriveWithoutAnAnswerInTimeCannotBeRead) {
   FakeProfile profile;
   profile.values = {{{"Alert", "UsedPercent"}, "95"}, {{"SetUp", "ScanRemote"}, "1"}};
   RecordingView view;
-  TForm1 form(view, workers, files, 1,
-              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+  TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
+                return std::make_unique<KeptProfile>(profile);
+              }));
   EXPECT_EQ(RunHeadless(form, view), kExitCritical);
   EXPECT_EQ(view.alerts, std::vector<std::string>{"N: cannot be read (no answer within 5 s)"});
 }
@@ -554,8 +559,9 @@ TEST(FullnessAlertTest, AlertsAreToldBeforeAnyFileIsWritten) {
   FakeProfile profile;
   profile.values = {{{"Alert", "UsedPercent"}, "90"}};
   FilesWatchingView view(files.log_path, profile);
-  TForm1 form(view, workers, files, 1,
-              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+  TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
+                return std::make_unique<KeptProfile>(profile);
+              }));
   EXPECT_EQ(RunHeadless(form, view), kExitWarning);
   EXPECT_EQ(view.files_untouched_at_alert, (std::vector<bool>{true, true}));
   EXPECT_TRUE(fs::exists(files.log_path));
@@ -636,8 +642,9 @@ TEST(FullnessAlertTest, DrivesTheSystemGaveNoMeansToMeasureAreErrorsNotAlerts) {
     FakeProfile profile;
     profile.values = {{{"Alert", "UsedPercent"}, "90"}, {{"SetUp", "ScanRemote"}, "1"}};
     RecordingView view;
-    TForm1 form(view, workers, files, c.arguments,
-                [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+    TForm1 form(view, workers, files, c.arguments, WithProfiles([&profile](const std::string&) {
+                  return std::make_unique<KeptProfile>(profile);
+                }));
     if (c.arguments > 0) {
       EXPECT_EQ(RunHeadless(form, view), c.status);
     } else {
@@ -724,8 +731,9 @@ class PumpingView : public RecordingView {
 
 TEST_F(MainFormTest, NoRescanStartsWhileAScanRuns) {
   PumpingView view;
-  TForm1 form(view, workers_, files_, 0,
-              [this](const std::string&) { return std::make_unique<KeptProfile>(profile_); });
+  TForm1 form(view, workers_, files_, 0, WithProfiles([this](const std::string&) {
+                return std::make_unique<KeptProfile>(profile_);
+              }));
   view.form = &form;
   form.FormCreate();
   const int scans = source_.scans;
@@ -749,8 +757,9 @@ TEST(FullnessAlertTest, CriticalDriveWinsOverALogThatCannotBeWritten) {
   FakeProfile profile;
   profile.values = {{{"Alert", "CriticalUsedPercent"}, "98"}, {{"Alert", "FreeBelow"}, "5"}};
   RecordingView view;
-  TForm1 form(view, workers, files, 1,
-              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+  TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
+                return std::make_unique<KeptProfile>(profile);
+              }));
   EXPECT_EQ(RunHeadless(form, view), kExitCritical);
   EXPECT_EQ(view.alerts, std::vector<std::string>{"C: 99% used (critical limit 98%)"});
   EXPECT_EQ(view.notices, std::vector<std::string>{

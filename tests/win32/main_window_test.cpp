@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "drives/fake_drive_source.h"
-#include "drives/inline_letter_workers.h"
 #include "platform/win32/ansi_text.h"
+#include "settings/fake_profile.h"
+#include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
 #include "ui/main_form.h"
 #include "ui/win32/form_layout.h"
@@ -92,10 +93,10 @@ class MainWindowTest : public ::testing::Test {
     const std::string directory = WideToUtf8(dir_.path().wstring()) + "\\";
     form_ = std::make_unique<TForm1>(
         window_, workers_, ProgramFiles{directory + "QUORBEL.INI", directory + "QUORBEL.LOG"},
-        arguments, [this](const std::string& path) {
+        arguments, testing::WithProfiles([this](const std::string& path) {
           ++opened_;
           return std::make_unique<MapProfile>(stored_, path);
-        });
+        }));
     window_.Attach(*form_);
     ASSERT_TRUE(window_.Create());
     form_->FormCreate();
@@ -118,7 +119,7 @@ class MainWindowTest : public ::testing::Test {
 
   ScratchDir dir_;
   FakeDriveSource source_;
-  InlineLetterWorkers workers_{source_};  // the fake always answers
+  testing::InlineLetterWorkers workers_{source_};  // the fake always answers
   Stored stored_;
   int opened_ = 0;
   MainWindow window_{GetModuleHandleW(nullptr)};

@@ -36,6 +36,8 @@ done
 
 # shellcheck source=../../support/dead_fuse_mount.sh
 . "$here/../../support/dead_fuse_mount.sh"
+# shellcheck source=../../support/said_lines.sh
+. "$here/../../support/said_lines.sh"
 if ! why=$(dead_mount_available); then
   skip "$why"
 fi
@@ -105,8 +107,8 @@ figures_of() {
 }
 
 # Line numbers (in $work/err) of the first error line and the last alert.
-first_error_line() { grep -n '^Quorbel: ' "$work/err" | head -1 | cut -d: -f1; }
-last_alert_line() { grep -n '^quorbel: [A-Z]: ' "$work/err" | tail -1 | cut -d: -f1; }
+first_error_line() { line_numbers error "$work/err" | head -1; }
+last_alert_line() { line_numbers alert "$work/err" | tail -1; }
 
 # Fingerprint of the program's directory: names, sizes and contents.
 app_state() {
@@ -205,29 +207,30 @@ for limit in $(seq 4 16); do
     ulimit -n '"$limit"' && exec "$0" "$@"'
   said=$(cat "$work/err")
   for letter in $(echo "$healthy" | grep -o .); do
-    grep -q "^quorbel: $letter: " "$work/err" && fail "ulimit -n $limit: a false alert for $letter: $said"
+    alert_lines "$work/err" | grep -q "^quorbel: $letter: " &&
+      fail "ulimit -n $limit: a false alert for $letter: $said"
     if grep -q "^ $letter:  Disk Read Error" "$log" 2>/dev/null; then
       [ "$status" -ne 0 ] || fail "ulimit -n $limit: $letter unmeasured, yet status $status: $said"
-      grep -q "^Quorbel: $letter: cannot be measured (.*Too many open files)\$" "$work/err" ||
+      grep -q "^quorbel: $letter: cannot be measured (.*Too many open files)\$" "$work/err" ||
         fail "ulimit -n $limit: $letter unmeasured without its reason: $said"
     fi
   done
   # 2: the dead share was measured, and is critical; 3: it could not even
   # be measured, which the run says as an error with its reason.
-  if grep -q '^Quorbel: ' "$work/err"; then
-    grep -q '^Quorbel: .*(.*: .*)$' "$work/err" || fail "ulimit -n $limit: an error without a reason: $said"
+  if error_lines "$work/err" >/dev/null; then
+    error_lines "$work/err" | grep -q '(.*: .*)$' || fail "ulimit -n $limit: an error without a reason: $said"
   fi
   case $status in
     127) grep -q 'error while loading shared libraries' "$work/err" ||
       fail "ulimit -n $limit: status 127: $said" ;; # the program could not even start
     2) grep -qE "^quorbel: [$dead]: cannot be read" "$work/err" ||
          fail "ulimit -n $limit: status 2 without the dead share's alert: $said"
-       if ! grep -q '^Quorbel: ' "$work/err"; then
+       if ! error_lines "$work/err" >/dev/null; then
          [ "$(grep -cF -- "$(figures_of "$work/healthy-back")" "$log")" -eq 2 ] ||
            fail "ulimit -n $limit: status 2 without the healthy share's figures"
        fi ;;
-    3) grep -q '^Quorbel: ' "$work/err" || fail "ulimit -n $limit: status 3 without an error: $said"
-       grep -q '^quorbel: [A-Z]: ' "$work/err" && fail "ulimit -n $limit: an alert, yet status 3: $said" ;;
+    3) error_lines "$work/err" >/dev/null || fail "ulimit -n $limit: status 3 without an error: $said"
+       alert_lines "$work/err" >/dev/null && fail "ulimit -n $limit: an alert, yet status 3: $said" ;;
     *) fail "ulimit -n $limit: status $status: $said" ;;
   esac
   no_program_left || fail "ulimit -n $limit: $(program_processes) process(es) left"

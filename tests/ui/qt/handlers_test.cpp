@@ -39,7 +39,7 @@ class HandlersTest : public QtWindowTest {
   HandlersTest() { FillSampleMachine(watched); }
 
   qt::MainWindow& OpenWatched() {
-    window = std::make_unique<qt::MainWindow>(watched_workers, dir.files(), 0, OpenProfile);
+    window = std::make_unique<qt::MainWindow>(watched_workers, dir.files(), 0, SystemFileAccess());
     watched.window = window.get();
     window->Start();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -80,7 +80,7 @@ TEST_F(HandlersTest, ClickingABoxShowsOrHidesItsDrivesWithoutMeasuringAnything) 
 
 TEST_F(HandlersTest, RefreshScansOnceUnderTheBusyCursorAndMeasuresWhatTheBoxesNowAsk) {
   OpenWatched();
-  QTest::mouseClick(controls().CBVCD, Qt::LeftButton);
+  QTest::mouseClick(controls().boxes[kBoxCdrom], Qt::LeftButton);
   // Scanned while its box was clear: the kind word, no figures.
   EXPECT_TRUE(ReportText().contains(QStringLiteral(" D:  CD-ROM")));
   const int scans = watched.scans;

@@ -74,8 +74,8 @@ TEST_F(PopupMenuTest, MenuKeyOrShiftF10OpensItAtTheFocusedBarControlsCorner) {
   };
   for (const Keys keys :
        {Keys{Qt::Key_Menu, Qt::NoModifier}, Keys{Qt::Key_F10, Qt::ShiftModifier}}) {
-    for (QWidget* control :
-         {static_cast<QWidget*>(controls().Button1), static_cast<QWidget*>(controls().CBVRT)}) {
+    for (QWidget* control : {static_cast<QWidget*>(controls().Button1),
+                             static_cast<QWidget*>(controls().boxes[kBoxRemote])}) {
       SCOPED_TRACE(control->objectName().toStdString() + " key " + std::to_string(keys.key));
       control->setFocus(Qt::TabFocusReason);
       QTest::keyClick(control, keys.key, keys.modifiers);
@@ -91,11 +91,11 @@ TEST_F(PopupMenuTest, OtherF10ChordsLeaveTheMenuShut) {
   Open();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  controls().CBVHD->setFocus(Qt::TabFocusReason);
+  controls().boxes[kBoxHardDisk]->setFocus(Qt::TabFocusReason);
   for (const Qt::KeyboardModifiers modifiers :
        {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
         Qt::ShiftModifier | Qt::ControlModifier}) {
-    QTest::keyClick(controls().CBVHD, Qt::Key_F10, modifiers);
+    QTest::keyClick(controls().boxes[kBoxHardDisk], Qt::Key_F10, modifiers);
     QTest::qWait(50);
     EXPECT_FALSE(Menu().isVisible()) << static_cast<int>(modifiers);
     CloseMenu();

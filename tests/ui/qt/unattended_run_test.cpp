@@ -31,7 +31,7 @@ class UnattendedRunTest : public QtWindowTest {
  protected:
   // Starts as the program does with one argument, watching every show.
   void StartUnattended() {
-    window = std::make_unique<qt::MainWindow>(workers, dir.files(), 1, OpenProfile);
+    window = std::make_unique<qt::MainWindow>(workers, dir.files(), 1, SystemFileAccess());
     window->installEventFilter(&watcher);
     window->Start();
   }
@@ -55,7 +55,7 @@ TEST_F(UnattendedRunTest, WritesTheLogAndClosesItselfWithoutEverShowingANormalWi
   EXPECT_NE(log.find(" C:  "), std::string::npos);
   EXPECT_NE(log.find(" F:  "), std::string::npos);
   const Settings written = ReadSettings(*OpenProfile(dir.files().settings_path));
-  EXPECT_TRUE(written.boxes.remote);
+  EXPECT_TRUE(written.boxes[kBoxRemote]);
   EXPECT_EQ(written.bounds, (WindowBounds{0, 0, 450, 250}));
 }
 

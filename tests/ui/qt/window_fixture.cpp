@@ -78,9 +78,9 @@ bool WaitUntil(const std::function<bool()>& condition) {
   return QTest::qWaitFor(condition, 10'000);
 }
 
-qt::MainWindow& QtWindowTest::Open(int argument_count, ProfileOpener opener) {
+qt::MainWindow& QtWindowTest::Open(int argument_count, FileAccess access) {
   window =
-      std::make_unique<qt::MainWindow>(workers, dir.files(), argument_count, std::move(opener));
+      std::make_unique<qt::MainWindow>(workers, dir.files(), argument_count, std::move(access));
   window->Start();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()) || window->isMinimized());
   return *window;
