@@ -156,13 +156,20 @@ TEST_F(MainWindowTest, ControlsHaveTheirClassesCaptionsAndPlaces) {
       {BoxControlId(kBoxRemote), kIdBar, L"Button", L"Remote"},
       {BoxControlId(kBoxUnknown), kIdBar, L"Button", L"Unknown"},
   }};
+  // Unknown is 69 wide here, not the 65 of the Qt window: its caption would
+  // be cut in a face wider than MS P Gothic's bitmaps.
   std::map<int, RECT> expected{
-      {kIdReport, {0, 0, w, h - 41}}, {kIdBar, {0, h - 41, w, h}},   {kIdPanel, {w - 70, 0, w, 41}},
-      {kIdGroup, {0, 0, 369, 41}},    {kIdRefresh, {2, 10, 67, 35}},
+      {kIdReport, {0, 0, w, h - 41}},
+      {kIdBar, {0, h - 41, w, h}},
+      {kIdPanel, {w - 70, 0, w, 41}},
+      {kIdGroup, {0, 0, 369, 41}},
+      {kIdRefresh, {2, 10, 67, 35}},
+      {BoxControlId(kBoxHardDisk), {8, 16, 81, 33}},
+      {BoxControlId(kBoxRemovable), {80, 16, 161, 33}},
+      {BoxControlId(kBoxCdrom), {160, 16, 233, 33}},
+      {BoxControlId(kBoxRemote), {232, 16, 297, 33}},
+      {BoxControlId(kBoxUnknown), {296, 16, 365, 33}},
   };
-  for (int slot = 0; slot < kBoxCount; ++slot) {
-    expected[BoxControlId(static_cast<BoxSlot>(slot))] = kBoxPlacements[slot].rect;
-  }
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.id);
     HWND control = Control(c.id);
@@ -402,13 +409,60 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
   Open();
   ASSERT_EQ(window_.pixels_per_inch(), 96) << "the test prefix is at 96 dots per inch";
   const ReportFont report = window_.GetReportFont();
+  // Every edge of the design times dpi / 96, rounded half away from zero.
   struct Step {
     int dpi;
     RECT suggested;
+    RECT refresh;                       // in the panel
+    int bar;                            // the bar's height
+    int panel;                          // the width of REFRESH's panel
+    int group;                          // the width of the boxes' group
+    std::array<RECT, kBoxCount> boxes;  // by slot, in the bar
+    int form_font;                      // its height
+    int least_width;                    // of the whole window
   };
-  for (const Step step :
-       {Step{144, {30, 45, 30 + 675, 45 + 375}}, Step{120, {25, 40, 25 + 563, 40 + 313}},
-        Step{96, {20, 30, 20 + 450, 30 + 250}}}) {
+  const Step steps[] = {
+      {144,
+       {30, 45, 30 + 675, 45 + 375},
+       {3, 15, 101, 53},
+       62,
+       105,
+       554,
+       {{{12, 24, 122, 50},
+         {120, 24, 242, 50},
+         {240, 24, 350, 50},
+         {348, 24, 446, 50},
+         {444, 24, 548, 50}}},
+       -18,
+       675},
+      {120,
+       {25, 40, 25 + 563, 40 + 313},
+       {3, 13, 84, 44},
+       51,
+       88,
+       461,
+       {{{10, 20, 101, 41},
+         {100, 20, 201, 41},
+         {200, 20, 291, 41},
+         {290, 20, 371, 41},
+         {370, 20, 456, 41}}},
+       -15,
+       563},
+      {96,
+       {20, 30, 20 + 450, 30 + 250},
+       {2, 10, 67, 35},
+       41,
+       70,
+       369,
+       {{{8, 16, 81, 33},
+         {80, 16, 161, 33},
+         {160, 16, 233, 33},
+         {232, 16, 297, 33},
+         {296, 16, 365, 33}}},
+       -12,
+       450},
+  };
+  for (const Step& step : steps) {
     SCOPED_TRACE(step.dpi);
     RECT suggested = step.suggested;
     SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
@@ -420,19 +474,19 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
 
     RECT client{};
     GetClientRect(window_.hwnd(), &client);
-    const LONG bar = ScaledToDpi(41, step.dpi);
-    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdRefresh)), ScaledRect(kRefreshRect, step.dpi)))
+    const LONG bar = step.bar;
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdRefresh)), step.refresh))
         << Describe(PlaceOf(Control(kIdRefresh)));
     EXPECT_TRUE(
         SameRect(PlaceOf(Control(kIdBar)), {0, client.bottom - bar, client.right, client.bottom}));
-    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdGroup)), {0, 0, ScaledToDpi(369, step.dpi), bar}));
-    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdPanel)),
-                         {client.right - ScaledToDpi(70, step.dpi), 0, client.right, bar}));
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdGroup)), {0, 0, step.group, bar}));
+    EXPECT_TRUE(
+        SameRect(PlaceOf(Control(kIdPanel)), {client.right - step.panel, 0, client.right, bar}));
     for (int slot = 0; slot < kBoxCount; ++slot) {
       HWND box = Box(static_cast<BoxSlot>(slot));
-      EXPECT_TRUE(SameRect(PlaceOf(box), ScaledRect(kWin32Boxes[slot].rect, step.dpi)))
+      EXPECT_TRUE(SameRect(PlaceOf(box), step.boxes[static_cast<std::size_t>(slot)]))
           << "box " << slot << " at " << Describe(PlaceOf(box));
-      EXPECT_EQ(FormFontHeight(box), ScaledToDpi(-12, step.dpi));
+      EXPECT_EQ(FormFontHeight(box), step.form_font);
     }
     EXPECT_EQ(window_.GetReportFont(), report) << "the report's point size changed";
     EXPECT_EQ(window_.report_log_font().lfHeight, -MulDiv(report.size, step.dpi, 72));
@@ -440,7 +494,7 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
     // The minimum width is 450 at the design's scale.
     SetWindowPos(window_.hwnd(), nullptr, 0, 0, 100, 300, SWP_NOMOVE | SWP_NOZORDER);
     GetWindowRect(window_.hwnd(), &rect);
-    EXPECT_EQ(rect.right - rect.left, ScaledToDpi(450, step.dpi));
+    EXPECT_EQ(rect.right - rect.left, step.least_width);
     EXPECT_EQ(window_.GetBounds().width, 450);
   }
 }

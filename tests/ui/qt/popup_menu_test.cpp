@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "quorbel_version.h"
 #include "ui/qt/bar_popup_menu.h"
 #include "window_fixture.h"
 
@@ -32,7 +33,8 @@ TEST_F(PopupMenuTest, HoldsFontASeparatorTheVersionAndTwoCreditLines) {
   EXPECT_EQ(items[0]->objectName(), QStringLiteral("FontSize1"));
   EXPECT_TRUE(items[1]->isSeparator());
   EXPECT_EQ(items[1]->objectName(), QStringLiteral("N1"));
-  EXPECT_EQ(items[2]->text(), QStringLiteral("Quorbel Ver.1.1.2"));
+  // The release the build was made from, as its generated header names it.
+  EXPECT_EQ(items[2]->text(), QStringLiteral("Quorbel Ver." QUORBEL_VERSION_TEXT));
   // The same credit lines as the Windows window's, and README's.
   EXPECT_EQ(items[3]->text(), QStringLiteral("Drive space at a glance"));
   EXPECT_EQ(items[4]->text(), QStringLiteral("By the Quorbel developers"));

@@ -15,6 +15,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -63,24 +64,53 @@ struct ControlCase {
   RECT place;              // in the parent's client area
 };
 
-// Every control where the form puts it, at the window's scale: each edge
-// of its 96-DPI rectangle times dpi / 96.
-void CheckControls(Checker& check, HWND main, int dpi = kDesignDpi) {
+// Where the form puts its controls at one scale, each in its parent's
+// client area: every edge of the 96-DPI design times dpi / 96.
+struct FormPlaces {
+  int bar;    // the bar's height
+  int panel;  // the width of REFRESH's panel
+  int group;  // the width of the boxes' group
+  RECT refresh;
+  std::array<RECT, kBoxCount> boxes;  // by slot
+};
+
+// Unknown is 69 wide at 96 dots per inch: its caption would be cut in a
+// face wider than MS P Gothic's bitmaps.
+constexpr FormPlaces kPlacesAt96{41,
+                                 70,
+                                 369,
+                                 {2, 10, 67, 35},
+                                 {{{8, 16, 81, 33},
+                                   {80, 16, 161, 33},
+                                   {160, 16, 233, 33},
+                                   {232, 16, 297, 33},
+                                   {296, 16, 365, 33}}}};
+constexpr FormPlaces kPlacesAt144{62,
+                                  105,
+                                  554,
+                                  {3, 15, 101, 53},
+                                  {{{12, 24, 122, 50},
+                                    {120, 24, 242, 50},
+                                    {240, 24, 350, 50},
+                                    {348, 24, 446, 50},
+                                    {444, 24, 548, 50}}}};
+
+// Every control where the form puts it, at the window's scale.
+void CheckControls(Checker& check, HWND main, const FormPlaces& at) {
   RECT client{};
   GetClientRect(main, &client);
   const int w = client.right, h = client.bottom;
-  const auto at = [dpi](int length) { return ScaledToDpi(length, dpi); };
   std::vector<ControlCase> cases{
-      {kIdReport, 0, L"Edit", nullptr, {0, 0, w, h - at(41)}},
-      {kIdBar, 0, L"Quorbel", L"", {0, h - at(41), w, h}},
-      {kIdPanel, kIdBar, L"Quorbel", L"", {w - at(70), 0, w, at(41)}},
-      {kIdGroup, kIdBar, L"Button", L"", {0, 0, at(369), at(41)}},
-      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", ScaledRect(kRefreshRect, dpi)},
+      {kIdReport, 0, L"Edit", nullptr, {0, 0, w, h - at.bar}},
+      {kIdBar, 0, L"Quorbel", L"", {0, h - at.bar, w, h}},
+      {kIdPanel, kIdBar, L"Quorbel", L"", {w - at.panel, 0, w, at.bar}},
+      {kIdGroup, kIdBar, L"Button", L"", {0, 0, at.group, at.bar}},
+      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", at.refresh},
   };
-  for (int slot = 0; slot < kBoxCount; ++slot) {
-    const BoxPlacement& box = kBoxPlacements[slot];
-    cases.push_back({BoxControlId(static_cast<BoxSlot>(slot)), kIdBar, L"Button", box.caption,
-                     ScaledRect(kWin32Boxes[slot].rect, dpi)});
+  constexpr std::array<const wchar_t*, kBoxCount> kCaptions{L"HardDisk", L"Removable", L"CD-ROM",
+                                                            L"Remote", L"Unknown"};
+  for (const BoxSlot slot : kBoxSlots) {
+    cases.push_back({BoxControlId(slot), kIdBar, L"Button", kCaptions[slot], at.boxes[slot]});
   }
   for (const ControlCase& c : cases) {
     const std::string name = "control " + std::to_string(c.id);
@@ -351,7 +381,7 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &input);
   check.Expect(input.hwndFocus == FindDescendant(main, kIdRefresh),
                "REFRESH, first in the keyboard order, has the focus at start");
-  CheckControls(check, main);
+  CheckControls(check, main, kPlacesAt96);
 
   HWND report = FindDescendant(main, kIdReport);
   CheckReport(check, report, false);
@@ -500,7 +530,7 @@ int Scaled(const std::wstring& exe, const std::wstring& work) {
   GetWindowRect(main, &rect);
   check.Expect(SameRect(rect, {30, 45, 30 + 675, 45 + 375}),
                "Width=450 at 144 dots per inch opens 675 wide: " + Describe(rect));
-  CheckControls(check, main, dpi);
+  CheckControls(check, main, kPlacesAt144);
   SetForegroundWindow(main);
   Sleep(WaitBound(500));  // drawn
   CheckCaptionsFit(check, main, dpi);
