@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     LinuxLetterWorkers workers(source);
     HeadlessView view;
     TForm1 form(view, workers, files, argument_count, access);
-    const int status = RunHeadless(form, view);
+    const int status = RunHeadless(form);
     PrintMonitorOutput(output, form.Outcome());
     return status;
   } catch (const std::exception& error) {

@@ -5,13 +5,8 @@
 
 namespace quorbel {
 
-void HeadlessView::SetBounds(const WindowBounds& bounds) {
-  bounds_ = bounds;
-}
-
 void HeadlessView::ShowError(const std::string& text) {
   SayOnStandardError(text, errors_);
-  reported_error_ = true;
 }
 
 void HeadlessView::ShowAlert(const std::string& text) {
@@ -22,12 +17,11 @@ void HeadlessView::ShowNotice(const std::string& text) {
   SayOnStandardError(text, errors_);
 }
 
-int RunHeadless(TForm1& form, HeadlessView& view) {
+int RunHeadless(TForm1& form) {
   form.FormCreate();
   // The timer would close the window once the message loop ran. With no
   // window and no user, close now even when the log failed: the settings
   // are still written and the run always ends.
-  view.StopCloseTimer();
   form.FormClose();
   return form.ExitStatus();
 }

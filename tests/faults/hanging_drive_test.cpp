@@ -16,7 +16,7 @@
 #include "settings/fake_profile.h"
 #include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
-#include "ui/headless_view.h"
+#include "ui/headless_recorder.h"
 #include "ui/main_form.h"
 
 namespace quorbel {
@@ -69,7 +69,7 @@ class HangingDrives : public DriveSource {
   std::set<DriveTypeCode> hanging_types_;
 };
 
-class QuietView : public HeadlessView {
+class QuietView : public testing::HeadlessRecorder {
  public:
   void ShowError(const std::string& text) override { errors.push_back(text); }
   std::vector<std::string> errors;

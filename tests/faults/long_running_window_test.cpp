@@ -15,7 +15,7 @@
 #include "support/heap_in_use.h"
 #include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
-#include "ui/headless_view.h"
+#include "ui/headless_recorder.h"
 #include "ui/main_form.h"
 
 namespace quorbel {
@@ -30,7 +30,7 @@ constexpr int kRounds = 1000;
 // Far less than a thousand rounds of the smallest leak (a report line).
 constexpr long long kNoise = 16 * 1024;
 
-class QuietView : public HeadlessView {
+class QuietView : public testing::HeadlessRecorder {
  public:
   void ShowError(const std::string& text) override {
     ++errors;

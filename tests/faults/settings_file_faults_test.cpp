@@ -18,7 +18,7 @@
 #include "settings/settings.h"
 #include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
-#include "ui/headless_view.h"
+#include "ui/headless_recorder.h"
 #include "ui/main_form.h"
 
 namespace quorbel {
@@ -29,7 +29,7 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-class ErrorRecordingView : public HeadlessView {
+class ErrorRecordingView : public testing::HeadlessRecorder {
  public:
   void ShowError(const std::string& text) override { errors.push_back(text); }
   std::vector<std::string> errors;

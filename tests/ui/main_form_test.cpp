@@ -15,7 +15,7 @@
 #include "settings/fake_profile.h"
 #include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
-#include "ui/headless_view.h"
+#include "ui/headless_recorder.h"
 
 namespace quorbel {
 namespace {
@@ -35,23 +35,23 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // A view that records what the logic asked of it.
-class RecordingView : public HeadlessView {
+class RecordingView : public testing::HeadlessRecorder {
  public:
-  RecordingView() : HeadlessView(std::tmpfile()) {}
+  RecordingView() : HeadlessRecorder(std::tmpfile()) {}
   void BeginBusy() override { ++busy_begun; }
   void EndBusy() override { ++busy_ended; }
   void Minimize() override { minimized = true; }
   void ShowError(const std::string& text) override {
     errors.push_back(text);
-    HeadlessView::ShowError(text);
+    HeadlessRecorder::ShowError(text);
   }
   void ShowAlert(const std::string& text) override {
     alerts.push_back(text);
-    HeadlessView::ShowAlert(text);
+    HeadlessRecorder::ShowAlert(text);
   }
   void ShowNotice(const std::string& text) override {
     notices.push_back(text);
-    HeadlessView::ShowNotice(text);
+    HeadlessRecorder::ShowNotice(text);
   }
   int busy_begun = 0;
   int busy_ended = 0;
@@ -160,7 +160,7 @@ TEST_F(MainFormTest, CloseWritesWhatTheWindowShows) {
 TEST_F(MainFormTest, UnattendedRunWritesTheLogAndClosesItself) {
   profile_.values = {{{"SetUp", "ScanFixed"}, "0"}};
   auto form = MakeForm(1);
-  EXPECT_EQ(RunHeadless(*form, view_), 0);
+  EXPECT_EQ(RunHeadless(*form), 0);
   EXPECT_TRUE(view_.minimized);
   EXPECT_EQ(ReadFile(files_.log_path), "Drive   Total       Used             Free\r\n");
   EXPECT_EQ(last_profile_->values.at({"Window", "Width"}), "450");
@@ -173,7 +173,7 @@ TEST_F(MainFormTest, SecondRunReplacesTheLog) {
     old << std::string(5000, 'x');
   }
   auto form = MakeForm(2);
-  EXPECT_EQ(RunHeadless(*form, view_), 0);
+  EXPECT_EQ(RunHeadless(*form), 0);
   EXPECT_EQ(ReadFile(files_.log_path),
             "Drive   Total       Used             Free\r\n"
             " C:       3000k      2000k( 67%)      1000k( 33%)\r\n");
@@ -201,7 +201,7 @@ TEST_F(MainFormTest, LogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
 TEST_F(MainFormTest, HeadlessRunReportsFailuresInItsExitStatus) {
   files_.log_path = (dir_.path() / "missing" / "QUORBEL.LOG").string();
   auto form = MakeForm(1);
-  EXPECT_EQ(RunHeadless(*form, view_), kExitUnknown);
+  EXPECT_EQ(RunHeadless(*form), kExitUnknown);
   EXPECT_EQ(last_profile_->written.size(), 11u);
 }
 
@@ -328,7 +328,7 @@ FullnessOutcome RunWithDrives(const FullnessCase& c, const StoredValues& stored)
   TForm1 form(view, workers, files, c.arguments, WithProfiles([&profile](const std::string&) {
                 return std::make_unique<KeptProfile>(profile);
               }));
-  FullnessOutcome outcome{RunHeadless(form, view), view.alerts, "", profile.written};
+  FullnessOutcome outcome{RunHeadless(form), view.alerts, "", profile.written};
   if (fs::exists(files.log_path)) outcome.log = ReadFile(files.log_path);
   return outcome;
 }
@@ -525,7 +525,7 @@ TEST(FullnessAlertTest, DriveWithoutAnAnswerInTimeCannotBeRead) {
   TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
                 return std::make_unique<KeptProfile>(profile);
               }));
-  EXPECT_EQ(RunHeadless(form, view), kExitCritical);
+  EXPECT_EQ(RunHeadless(form), kExitCritical);
   EXPECT_EQ(view.alerts, std::vector<std::string>{"N: cannot be read (no answer within 5 s)"});
 }
 
@@ -562,7 +562,7 @@ TEST(FullnessAlertTest, AlertsAreToldBeforeAnyFileIsWritten) {
   TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
                 return std::make_unique<KeptProfile>(profile);
               }));
-  EXPECT_EQ(RunHeadless(form, view), kExitWarning);
+  EXPECT_EQ(RunHeadless(form), kExitWarning);
   EXPECT_EQ(view.files_untouched_at_alert, (std::vector<bool>{true, true}));
   EXPECT_TRUE(fs::exists(files.log_path));
   EXPECT_FALSE(profile.written.empty());
@@ -646,7 +646,7 @@ TEST(FullnessAlertTest, DrivesTheSystemGaveNoMeansToMeasureAreErrorsNotAlerts) {
                   return std::make_unique<KeptProfile>(profile);
                 }));
     if (c.arguments > 0) {
-      EXPECT_EQ(RunHeadless(form, view), c.status);
+      EXPECT_EQ(RunHeadless(form), c.status);
     } else {
       form.FormCreate();
       EXPECT_TRUE(form.FormClose());
@@ -760,7 +760,7 @@ TEST(FullnessAlertTest, CriticalDriveWinsOverALogThatCannotBeWritten) {
   TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
                 return std::make_unique<KeptProfile>(profile);
               }));
-  EXPECT_EQ(RunHeadless(form, view), kExitCritical);
+  EXPECT_EQ(RunHeadless(form), kExitCritical);
   EXPECT_EQ(view.alerts, std::vector<std::string>{"C: 99% used (critical limit 98%)"});
   EXPECT_EQ(view.notices, std::vector<std::string>{
                               "[Alert] FreeBelow=5: not a size such as 100G; that limit is off"});

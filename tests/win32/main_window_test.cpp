@@ -115,7 +115,14 @@ class MainWindowTest : public ::testing::Test {
 
   HWND Box(BoxSlot slot) const { return Control(BoxControlId(slot)); }
 
-  std::wstring Report() const { return TextOf(window_.report_control()); }
+  std::wstring Report() const { return TextOf(Control(kIdReport)); }
+  // The report's font as the view draws with it.
+  LOGFONTA ReportFontInUse() const {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageW(Control(kIdReport), WM_GETFONT, 0, 0)),
+               sizeof font, &font);
+    return font;
+  }
 
   ScratchDir dir_;
   FakeDriveSource source_;
@@ -191,7 +198,7 @@ TEST_F(MainWindowTest, BoxesAreAutoCheckBoxesAndTheReportAWrappingReadOnlyView) 
     EXPECT_EQ(style & BS_TYPEMASK, BS_AUTOCHECKBOX);
     EXPECT_TRUE(style & WS_TABSTOP);
   }
-  const LONG report = GetWindowLongW(window_.report_control(), GWL_STYLE);
+  const LONG report = GetWindowLongW(Control(kIdReport), GWL_STYLE);
   EXPECT_TRUE(report & ES_MULTILINE);
   EXPECT_TRUE(report & ES_READONLY);
   EXPECT_TRUE(report & WS_VSCROLL);
@@ -230,7 +237,7 @@ class HeldKeys {
 
 TEST_F(MainWindowTest, CtrlASelectsTheWholeReportAndNothingElseDoes) {
   Open();
-  HWND report = window_.report_control();
+  HWND report = Control(kIdReport);
   const auto length = static_cast<DWORD>(GetWindowTextLengthW(report));
   ASSERT_GT(length, 0u);
   struct Case {
@@ -331,7 +338,7 @@ TEST_F(MainWindowTest, SettingsSetBoxesBoundsAndFont) {
   EXPECT_EQ(boxes, (DriveBoxes{false, false, true, false, true}));
   EXPECT_EQ(SendMessageW(Box(kBoxCdrom), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(window_.GetReportFont(), (ReportFont{"Courier New", 9}));
-  EXPECT_EQ(window_.report_log_font().lfHeight, -MulDiv(9, window_.pixels_per_inch(), 72));
+  EXPECT_EQ(ReportFontInUse().lfHeight, -12);  // 9 points at 96 dots per inch
 }
 
 TEST_F(MainWindowTest, ReportShowsLinesJoinedWithCrLf) {
@@ -407,7 +414,10 @@ LONG FormFontHeight(HWND control) {
 TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
   stored_[{"Font", "Size"}] = "10";
   Open();
-  ASSERT_EQ(window_.pixels_per_inch(), 96) << "the test prefix is at 96 dots per inch";
+  HDC screen = GetDC(nullptr);
+  const int screen_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(screen_dpi, 96) << "the test prefix is at 96 dots per inch";
   const ReportFont report = window_.GetReportFont();
   // Every edge of the design times dpi / 96, rounded half away from zero.
   struct Step {
@@ -419,6 +429,7 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
     int group;                          // the width of the boxes' group
     std::array<RECT, kBoxCount> boxes;  // by slot, in the bar
     int form_font;                      // its height
+    int report_font;                    // its height: 10 points at that scale
     int least_width;                    // of the whole window
   };
   const Step steps[] = {
@@ -434,6 +445,7 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
          {348, 24, 446, 50},
          {444, 24, 548, 50}}},
        -18,
+       -20,
        675},
       {120,
        {25, 40, 25 + 563, 40 + 313},
@@ -447,6 +459,7 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
          {290, 20, 371, 41},
          {370, 20, 456, 41}}},
        -15,
+       -17,
        563},
       {96,
        {20, 30, 20 + 450, 30 + 250},
@@ -460,6 +473,7 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
          {232, 16, 297, 33},
          {296, 16, 365, 33}}},
        -12,
+       -13,
        450},
   };
   for (const Step& step : steps) {
@@ -470,7 +484,6 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
     RECT rect{};
     GetWindowRect(window_.hwnd(), &rect);
     EXPECT_TRUE(SameRect(rect, step.suggested)) << Describe(rect);
-    EXPECT_EQ(window_.pixels_per_inch(), step.dpi);
 
     RECT client{};
     GetClientRect(window_.hwnd(), &client);
@@ -489,7 +502,7 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
       EXPECT_EQ(FormFontHeight(box), step.form_font);
     }
     EXPECT_EQ(window_.GetReportFont(), report) << "the report's point size changed";
-    EXPECT_EQ(window_.report_log_font().lfHeight, -MulDiv(report.size, step.dpi, 72));
+    EXPECT_EQ(ReportFontInUse().lfHeight, step.report_font);
 
     // The minimum width is 450 at the design's scale.
     SetWindowPos(window_.hwnd(), nullptr, 0, 0, 100, 300, SWP_NOMOVE | SWP_NOZORDER);
@@ -512,7 +525,7 @@ TEST(WindowDpi, StoredBoundsComeBackUnchangedAtEveryCommonScale) {
 TEST_F(MainWindowTest, EveryReportFontIsDeletedOnceReplaced) {
   Open();
   const auto current = [this] {
-    return reinterpret_cast<HFONT>(SendMessageW(window_.report_control(), WM_GETFONT, 0, 0));
+    return reinterpret_cast<HFONT>(SendMessageW(Control(kIdReport), WM_GETFONT, 0, 0));
   };
   const HFONT first = current();
   ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
@@ -523,9 +536,9 @@ TEST_F(MainWindowTest, EveryReportFontIsDeletedOnceReplaced) {
   LOGFONTA in_use{};
   GetObjectA(second, sizeof in_use, &in_use);
   EXPECT_STREQ(in_use.lfFaceName, "Courier New");
-  EXPECT_EQ(in_use.lfHeight, -MulDiv(12, window_.pixels_per_inch(), 72));
+  EXPECT_EQ(in_use.lfHeight, -16);  // 12 points at 96 dots per inch
 
-  LOGFONTA bold = window_.report_log_font();
+  LOGFONTA bold = in_use;
   bold.lfWeight = FW_BOLD;
   window_.SetReportLogFont(bold);
   EXPECT_EQ(GetObjectType(second), 0u);

@@ -35,10 +35,6 @@ class MainWindow : public QWidget, public FormView {
   void Start();
 
   TForm1& form() { return *form_; }
-  const FormControls& controls() const { return controls_; }
-  BarPopupMenu& popup_menu() { return *popup_menu_; }
-  QTimer& close_timer() { return *Timer1; }
-  QTimer& rescan_timer() { return *rescan_timer_; }
 
   // The system's notices that drives came or went, followed once the window
   // logic asks (FollowDriveChanges): each descriptor is then watched on this

@@ -138,7 +138,7 @@ TEST_F(HandlersTest, UnpairedEndsOfTheBusyCursorLeaveOtherCursorsAlone) {
 
 TEST_F(HandlersTest, CloseTimerIsASingleTenMillisecondShot) {
   OpenWatched();
-  QTimer& timer = window->close_timer();
+  QTimer& timer = *window->findChild<QTimer*>(QStringLiteral("Timer1"));
   EXPECT_TRUE(timer.isSingleShot());
   EXPECT_EQ(timer.interval(), 10);
   EXPECT_FALSE(timer.isActive());  // only the unattended run starts it

@@ -7,7 +7,6 @@
 #include <QPushButton>
 
 #include "quorbel_version.h"
-#include "ui/qt/bar_popup_menu.h"
 #include "window_fixture.h"
 
 namespace quorbel::testing {
@@ -15,7 +14,8 @@ namespace {
 
 class PopupMenuTest : public QtWindowTest {
  protected:
-  QMenu& Menu() { return *window->popup_menu().PopupMenu1; }
+  QMenu& Menu() { return *window->findChild<QMenu*>(QStringLiteral("PopupMenu1")); }
+  QAction* Item(const char* name) { return Menu().findChild<QAction*>(QString::fromLatin1(name)); }
   void CloseMenu() {
     Menu().hide();
     WaitUntil([this] { return !Menu().isVisible(); });
@@ -126,8 +126,7 @@ TEST_F(PopupMenuTest, VersionAndCreditItemsDoNothing) {
   const QString report = ReportText();
   const QRect geometry = window->geometry();
   const int scans = source.scans;
-  for (QAction* item :
-       {window->popup_menu().pm1, window->popup_menu().pm2, window->popup_menu().pm3}) {
+  for (QAction* item : {Item("pm1"), Item("pm2"), Item("pm3")}) {
     item->trigger();
   }
   EXPECT_EQ(any_dialog.seen(), 0);
@@ -145,7 +144,7 @@ TEST_F(PopupMenuTest, FontItemOpensTheFontDialog) {
     opened = dialog.objectName();
     dialog.close();
   });
-  window->popup_menu().FontSize1->trigger();
+  Item("FontSize1")->trigger();
   EXPECT_EQ(opened, QStringLiteral("FontDialog1"));
 }
 

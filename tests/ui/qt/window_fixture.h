@@ -98,8 +98,9 @@ class QtWindowTest : public ::testing::Test {
   // The window over the sample machine, created and shown as the program
   // does it.
   qt::MainWindow& Open(int argument_count = 0, FileAccess access = SystemFileAccess());
-  const qt::FormControls& controls() const { return window->controls(); }
-  QString ReportText() const { return window->controls().Memo1->toPlainText(); }
+  // The window's controls as a user's tools find them: by their names.
+  qt::FormControls controls() const;
+  QString ReportText() const { return controls().Memo1->toPlainText(); }
 
   TempProgramDir dir;
   FakeDriveSource source;

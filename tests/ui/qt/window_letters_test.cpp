@@ -94,7 +94,7 @@ TEST(WindowLetters, AnUnmountMovesNoOtherLine) {
   qt::MainWindow window(workers, dir.files(), 0, SystemFileAccess());
   window.SetDriveChangeNotices(notices.Watched());
   window.Start();
-  const QPlainTextEdit& memo = *window.controls().Memo1;
+  const QPlainTextEdit& memo = *window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
 
   const std::map<char, QString> before = LinesByLetter(memo);
   const char middle = LetterOfVolume(before, 22);
