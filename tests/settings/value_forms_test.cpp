@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "settings/profile.h"
 #include "settings/settings.h"
@@ -93,6 +98,128 @@ TEST(ParseNumber, TakesTheFractionBehindTheGivenSeparator) {
   for (const auto& c : cases) {
     EXPECT_EQ(ParseNumber(c.text, kDefault, c.separator), c.expected)
         << '"' << c.text << "\" with '" << c.separator << "'";
+  }
+}
+
+// What the standard library's correctly rounded reader makes of the text,
+// truncated as a number in the settings is: the 64-bit integer's low 32
+// bits, or the fallback beyond 64 bits.
+std::int32_t ByTheLibrary(const std::string& text, std::int32_t fallback) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+  const double whole = std::trunc(value);
+  if (!(whole >= -0x1p63 && whole < 0x1p63)) return fallback;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(whole)));
+}
+
+// The decimal digits of 1 - 2^-places, all `places` of them: 10^places less
+// 5^places.
+std::string BelowOneByHalfPower(int places) {
+  std::string power(static_cast<std::size_t>(places), '0');
+  power.back() = '1';
+  for (int i = 0; i < places; ++i) {
+    int carry = 0;
+    for (auto digit = power.rbegin(); digit != power.rend(); ++digit) {
+      const int product = (*digit - '0') * 5 + carry;
+      *digit = static_cast<char>('0' + product % 10);
+      carry = product / 10;
+    }
+  }
+  for (char& digit : power) digit = static_cast<char>('9' - digit + '0');
+  for (auto digit = power.rbegin(); digit != power.rend(); ++digit) {  // plus 1
+    if (*digit != '9') {
+      ++*digit;
+      break;
+    }
+    *digit = '0';
+  }
+  return power;
+}
+
+// Around every place where the nearest double is a different integer than
+// the text's own whole part (ties, a hair either side of them, the ends of
+// 53 bits and of 64 bits) and at random, the number read is the one the
+// library's reader gives.
+TEST(ParseNumber, TakesTheDoubleNearestTheText) {
+  constexpr std::int32_t kDefault = 77;
+  std::vector<std::string> texts;
+  constexpr std::uint64_t kTwo52 = std::uint64_t{1} << 52;
+  constexpr std::uint64_t kTwo53 = std::uint64_t{1} << 53;
+  constexpr std::uint64_t kTwo63 = std::uint64_t{1} << 63;
+  const std::uint64_t wholes[] = {
+      0,
+      1,
+      2,
+      3,
+      7,
+      1000,
+      2147483647,
+      4294967296,
+      kTwo52 - 1,
+      kTwo52,
+      kTwo52 + 1,
+      kTwo53 - 2,
+      kTwo53 - 1,
+      kTwo53,
+      kTwo53 + 1,
+      kTwo53 + 2,
+      kTwo53 + 3,
+      (kTwo63 >> 1) + 1,
+      kTwo63 - 1536,
+      kTwo63 - 1024,
+      kTwo63 - 513,
+      kTwo63 - 512,
+      kTwo63 - 511,
+      kTwo63 - 1,
+      kTwo63,
+      kTwo63 + 1023,
+      kTwo63 + 1024,
+      kTwo63 + 1025,
+      9999999999999999999ULL,
+  };
+  for (const std::uint64_t whole : wholes) {
+    const std::string digits = std::to_string(whole);
+    const int k = whole == 0 ? -1 : std::bit_width(whole) - 1;
+    // Digits behind the point; none for the whole number alone.
+    std::vector<std::string> fractions = {"", "5", "4999999999999999999999999",
+                                          "5000000000000000000000001", "9999999999999999999"};
+    for (int places = std::max(1, 52 - k); places <= std::max(2, 54 - k); ++places) {
+      const std::string tie = BelowOneByHalfPower(places);
+      std::string under = tie;
+      under.back() = static_cast<char>(under.back() - 1);
+      fractions.push_back(tie);
+      fractions.push_back(tie + "0000000001");
+      fractions.push_back(under + "9999999999");
+    }
+    for (const std::string& fraction : fractions) {
+      for (const char* sign : {"", "-"}) {
+        std::string text(sign);
+        text.append(digits);
+        if (!fraction.empty()) text.append(".").append(fraction);
+        texts.push_back(text);
+        // The same number written with the point moved by the exponent.
+        std::string shifted(sign);
+        shifted.append("0.").append(digits).append(fraction);
+        shifted.append("e").append(std::to_string(digits.size()));
+        texts.push_back(shifted);
+      }
+    }
+  }
+  std::mt19937 random(24);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const auto length = 1 + random() % 25;
+    const auto point = random() % (length + 1);
+    for (std::uint32_t d = 0; d < length; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2) text.append("e").append(std::to_string(static_cast<int>(random() % 41) - 20));
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    EXPECT_EQ(ParseNumber(text, kDefault), ByTheLibrary(text, kDefault)) << '"' << text << '"';
   }
 }
 

@@ -83,6 +83,9 @@ TEST_F(Win32DriveSourceTest, UnusedLetterHasNoRootAndCannotBeReached) {
   ASSERT_NE(letter, '\0') << "every letter is in use in this prefix";
   EXPECT_EQ(source_.DriveType(IndexOf(letter)), kDriveNoRootDir);
   EXPECT_FALSE(source_.RootReachable(IndexOf(letter)));
+  // No path to its root, as an empty drive under Wine has none either: but
+  // a letter that names no drive is no removable or optical drive.
+  EXPECT_FALSE(source_.NoMedium(IndexOf(letter)));
   DiskSpace space{123, 456};
   EXPECT_EQ(source_.QueryExtended(IndexOf(letter), space), ExtendedQuery::kFailed);
   EXPECT_EQ(source_.LegacySize(static_cast<std::uint8_t>(IndexOf(letter) + 1)), -1);

@@ -268,9 +268,9 @@ for letter, kind in kinds.items():
             problems.append("%s: %s is %r, not %r" % (letter, key, drive[key], value))
 if by["G"]["state"] != "critical" or by["D"]["state"] != "warning" or by["H"]["state"] != "ok":
     problems.append("states %r" % {l: d["state"] for l, d in by.items()})
-# The drives with no medium.
+# The optical and removable drives with nothing in them: normal, no alert.
 for letter in ("I", "J"):
-    if by.get(letter, {}).get("state") not in ("no medium", "error"):
+    if by.get(letter, {}).get("state") != "no medium":
         problems.append("%s: %r" % (letter, by.get(letter)))
 print("\n".join(problems))
 sys.exit(1 if problems else 0)

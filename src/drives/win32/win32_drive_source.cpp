@@ -54,7 +54,14 @@ bool Win32DriveSource::RootReachable(std::uint8_t index) {
 
 bool Win32DriveSource::NoMedium(std::uint8_t index) {
   const DWORD error = GetLastError();  // first: nothing may come between
-  if (error != ERROR_NOT_READY && error != ERROR_NO_MEDIA_IN_DRIVE) return false;
+  // Windows says "not ready" of an empty drive. Wine keeps a removable or
+  // optical drive as a link to where its medium is mounted, and with nothing
+  // mounted there the root has no path at all; a medium that is there but
+  // fails answers with a read error instead.
+  if (error != ERROR_NOT_READY && error != ERROR_NO_MEDIA_IN_DRIVE &&
+      error != ERROR_PATH_NOT_FOUND) {
+    return false;
+  }
   const DriveTypeCode type = DriveType(index);
   return type == kDriveRemovable || type == kDriveCdrom;
 }

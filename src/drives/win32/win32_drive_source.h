@@ -10,8 +10,9 @@ class Win32DriveSource : public DriveSource {
  public:
   DriveTypeCode DriveType(std::uint8_t index) override;
   bool RootReachable(std::uint8_t index) override;
-  // The system's last error from RootReachable on this thread: "not ready"
-  // (or "no media") on a removable or CD drive is an empty drive.
+  // The system's last error from RootReachable on this thread: "not ready",
+  // "no media" or no root path at all on a removable or CD drive is an
+  // empty drive.
   bool NoMedium(std::uint8_t index) override;
   // Loads the system library and looks the extended query up on every call;
   // nothing is cached, and the library is released on every path.

@@ -439,17 +439,26 @@ std::wstring SystemWords(DWORD error) {
 
 // An unattended run whose log cannot be written shows one box naming the
 // file and the system's reason, and ends by itself once the box is
-// answered: nobody is there to close its window.
+// answered: nobody is there to close its window. Its exit status is the
+// monitoring plugins' UNKNOWN, unless a drive is at a level: that wins.
 int LogError(const std::wstring& exe, const std::wstring& work) {
   Checker check;
   const struct {
     const char* name;
-    bool directory;  // a directory in the log's place, else a read-only log
-  } cases[] = {{"a directory in the way", true}, {"a read-only log", false}};
+    const wchar_t* folder;
+    bool directory;   // a directory in the log's place, else a read-only log
+    bool critical_c;  // C: at its critical level (a floor no disk is above)
+    DWORD exit_code;
+  } cases[] = {
+      {"a directory in the way", L"", true, false, 3},
+      {"a read-only log", L"-ro", false, false, 3},
+      {"a read-only log and a critical drive", L"-critical", false, true, 2},
+  };
   for (const auto& c : cases) {
     const std::string name = c.name;
-    ProgramUnderTest program(exe, work + L"\\" + NonAsciiName() + (c.directory ? L"" : L"-ro"));
+    ProgramUnderTest program(exe, work + L"\\" + NonAsciiName() + c.folder);
     if (!check.Expect(program.copied(), name + ": the program is copied")) continue;
+    if (c.critical_c) program.WriteSetting(L"Alert C:", L"CriticalFreeBelow", L"999T");
     const std::wstring log = program.File(L"QUORBEL.LOG");
     if (c.directory) {
       CreateDirectoryW(log.c_str(), nullptr);
@@ -486,8 +495,9 @@ int LogError(const std::wstring& exe, const std::wstring& work) {
       program.WaitForExit(WaitBound(20000), exit_code);
       continue;
     }
-    check.Expect(exit_code == 1, name + ": a run that failed ends with exit code 1, not " +
-                                     std::to_string(exit_code));
+    check.Expect(exit_code == c.exit_code, name + ": the run ends with exit code " +
+                                               std::to_string(c.exit_code) + ", not " +
+                                               std::to_string(exit_code));
     check.Expect(program.ReadSetting(L"Window", L"Width") == L"450",
                  name + ": the close wrote the settings");
     SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_NORMAL);
