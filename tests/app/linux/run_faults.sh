@@ -34,25 +34,15 @@ for fd in "/proc/$$/fd/"*; do
   [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
 done
 
-# shellcheck source=../../support/dead_fuse_mount.sh
-. "$here/../../support/dead_fuse_mount.sh"
+# shellcheck source=../../support/fuse_work.sh
+. "$here/../../support/fuse_work.sh"
 # shellcheck source=../../support/said_lines.sh
 . "$here/../../support/said_lines.sh"
-if ! why=$(dead_mount_available); then
-  skip "$why"
-fi
 need_programs setpriv
-
 # A /tmp of this namespace's own: the locks' shared place, never the host's.
+# The work directory is made in it.
 mount -t tmpfs -o mode=1777 tmpfs /tmp || skip "cannot mount tmpfs"
-work=$(mktemp -d)
-cleanup() {
-  dead_mount_release_all
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+fuse_work_setup
 
 program_kb=$(($(stat -c %s "$program") / 1024 + 1))
 mount -t tmpfs -o size=64m tmpfs "$work" || skip "cannot mount tmpfs"
@@ -71,27 +61,6 @@ run_quorbel() {
   (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
     XDG_RUNTIME_DIR="$work/runtime" "$@" "$work/app/quorbel" x) >/dev/null 2>"$work/err"
   status=$?
-}
-
-# Processes running the copy of the program: runs and their children.
-program_processes() {
-  find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$work/app/quorbel" 2>/dev/null | wc -l
-}
-# Waits up to 5 s for every process of the program to be gone and every
-# drive lock let go (a process on its way out no longer shows its program
-# but may still hold its files).
-no_program_left() {
-  local _ lock free
-  for _ in $(seq 50); do
-    free=1
-    for lock in "$work"/runtime/quorbel/*.lock; do
-      [ -e "$lock" ] || continue
-      flock -n "$lock" true || free=0
-    done
-    [ "$(program_processes)" -eq 0 ] && [ "$free" -eq 1 ] && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # The letter of the log line that carries the figures of the mounted
