@@ -168,11 +168,10 @@ void TForm1::ReportUnmeasured() {
 }
 
 void TForm1::CheckFullness() {
-  AlertLimits limits = ReadAlertLimits(*SettingsFile);
-  limit_problems_ = std::move(limits.problems);
+  const AlertLimits limits = ReadAlertLimits(*SettingsFile);
   // The boxes the report was just shown with decide which drives count.
   verdicts_ = JudgeDrives(DriveTable_, view_.GetBoxes(), limits.limits);
-  for (const std::string& problem : limit_problems_) view_.ShowNotice(problem);
+  for (const std::string& problem : limits.problems) view_.ShowNotice(problem);
   for (const std::string& line : AlertLines()) view_.ShowAlert(line);
 }
 

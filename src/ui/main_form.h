@@ -70,13 +70,10 @@ class TForm1 {
   void RescanTimer();
 
   bool unattended() const { return argument_count_ > 0; }
-  const std::vector<std::string>& report() const { return report_; }
   // The unattended run's fullness check, made before its log is written:
-  // the verdict on every listed drive, the alert line of each one at a level
-  // or in error (letter order), and the limits that could not be read.
-  const std::vector<DriveVerdict>& verdicts() const { return verdicts_; }
+  // the alert line of each listed drive at a level or in error (letter
+  // order).
   std::vector<std::string> AlertLines() const;
-  const std::vector<std::string>& limit_problems() const { return limit_problems_; }
   // The status the process ends with once the window has closed.
   int ExitStatus() const;
   // The run as monitors read it: its result, verdicts and errors.
@@ -101,7 +98,6 @@ class TForm1 {
   bool close_failed_ = false;
   std::vector<std::string> errors_;  // every error shown, in its box's words
   std::vector<DriveVerdict> verdicts_;
-  std::vector<std::string> limit_problems_;
   bool scanning_ = false;    // a scan is under way (a modal box may pump events meanwhile)
   bool rescan_due_ = false;  // drives changed since the last scan began
 };
