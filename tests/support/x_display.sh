@@ -6,10 +6,11 @@
 #   x_display_server DIR [SIZE]  starts Xvfb alone (SIZE as 1280x800, its log
 #                                and display number in DIR), sets x_display
 #                                to its name (":N"); 1 when it does not start
-#   x_display_start [--bare]     x_display_server in $work and openbox on it
-#                                (no window manager with --bare), exports
-#                                DISPLAY and a private XDG_RUNTIME_DIR; 1
-#                                (with the logs printed) when either fails
+#   x_display_start_bare         x_display_server in $work, exports DISPLAY
+#                                and a private XDG_RUNTIME_DIR; 1 (with the
+#                                log printed) when it fails
+#   x_display_start              the same with openbox on it; 1 (with the
+#                                logs printed) when either fails
 #   x_display_stop [PID...]      for a cleanup: ends the given processes (the
 #                                program under test; empty ones are passed
 #                                over), then the servers, and forgets them
@@ -50,8 +51,7 @@ x_display_server() {
   return 1
 }
 
-x_display_start() {
-  local _
+x_display_start_bare() {
   if ! x_display_server "$work"; then
     cat "$work/xvfb.log"
     return 1
@@ -60,7 +60,11 @@ x_display_start() {
   unset WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-  [ "${1:-}" = --bare ] && return 0
+}
+
+x_display_start() {
+  local _
+  x_display_start_bare || return 1
 
   mkdir -p "$work/openbox"
   cat >"$work/openbox/rc.xml" <<'XML'

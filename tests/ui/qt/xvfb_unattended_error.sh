@@ -33,7 +33,7 @@ for manager in openbox none; do
   if [ "$manager" = openbox ]; then
     x_display_start || skip "Xvfb or openbox would not start"
   else
-    x_display_start --bare || skip "Xvfb would not start"
+    x_display_start_bare || skip "Xvfb would not start"
   fi
   rm -f "$log"
   printf 'old log\r\n' >"$log"
