@@ -9,9 +9,10 @@ VM_SUITE=sid
 
 # What the tests need inside: Debian sid's Wine runs 32-bit Windows programs
 # with 64-bit code alone (the kernel's IA-32 emulation is never asked for);
-# Xvfb and the fonts for the window tests, ctest to run them, a kernel and
-# an initramfs that finds a virtio disk.
-VM_PACKAGES=(wine wine64 xvfb xauth fontconfig fonts-wine fonts-ipafont-gothic cmake
+# Xvfb and the fonts for the window tests, ctest to run them, Python to
+# read the monitoring output's JSON with a real parser, a kernel and an
+# initramfs that finds a virtio disk.
+VM_PACKAGES=(wine wine64 xvfb xauth fontconfig fonts-wine fonts-ipafont-gothic cmake python3
   kmod iproute2 linux-image-amd64)
 
 # vm_mirror: the machine's Debian mirror, unless the caller names another.
