@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include "drives/inline_letter_workers.h"
 #include "drives/linux/child_measurement.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/linux_letter_workers.h"
 #include "drives/linux/mount_point_space.h"
 #include "drives/report.h"
 #include "drives/scan.h"
+#include "support/inline_letter_workers.h"
 
 namespace quorbel {
 namespace {
 
-constexpr DriveBoxes kEveryBox{true, true, true, true, true};
+constexpr DriveBoxes kEveryBox{{true, true, true, true, true}};
 
 std::vector<std::string> LetteredMountPoints() {
   LinuxDriveSource source;
@@ -57,7 +57,7 @@ BENCHMARK(BM_ScanDrives);
 // was a deadline: what the workers may not make measurably slower.
 void BM_ScanDrivesAskedInTurn(benchmark::State& state) {
   LinuxDriveSource source;
-  InlineLetterWorkers in_turn(source);
+  testing::InlineLetterWorkers in_turn(source);
   DriveTable table;
   for (auto _ : state) {
     ScanDrives(in_turn, kEveryBox, table);
@@ -176,7 +176,7 @@ class FrozenLetters : public DriveSource {
 void BM_ScanMeasuringOnly(benchmark::State& state) {
   LinuxDriveSource linux_source;
   FrozenLetters source(linux_source);
-  InlineLetterWorkers in_turn(source);
+  testing::InlineLetterWorkers in_turn(source);
   DriveTable table;
   for (auto _ : state) {
     ScanDrives(in_turn, kEveryBox, table);
@@ -188,7 +188,7 @@ BENCHMARK(BM_ScanMeasuringOnly);
 // A click on a category box: the report re-filtered from the last scan.
 void BM_ShowDrives(benchmark::State& state) {
   LinuxDriveSource source;
-  InlineLetterWorkers in_turn(source);
+  testing::InlineLetterWorkers in_turn(source);
   DriveTable table;
   ScanDrives(in_turn, kEveryBox, table);
   unsigned combination = 0;

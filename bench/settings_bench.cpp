@@ -39,7 +39,7 @@ class BenchDir {
 Settings Typical() {
   Settings settings;
   settings.bounds = {120, 80, 640, 400};
-  settings.boxes.cdrom = true;
+  settings.boxes[kBoxCdrom] = true;
   settings.font = {"DejaVu Sans Mono", 11};
   return settings;
 }

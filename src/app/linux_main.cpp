@@ -15,6 +15,7 @@
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/linux_letter_workers.h"
 #include "messages/errors.h"
+#include "messages/standard_error.h"
 #include "platform/linux/program_path.h"
 #include "settings/program_files.h"
 #include "settings/remembered_letters.h"
@@ -29,10 +30,6 @@ bool HaveDisplay() {
     if (value != nullptr && value[0] != '\0') return true;
   }
   return false;
-}
-
-void SayOnStandardError(const std::string& text) {
-  std::fprintf(stderr, "quorbel: %s\n", text.c_str());
 }
 
 // The report a monitor or a script asked for, on standard output.
@@ -53,10 +50,8 @@ int main(int argc, char** argv) {
   const MonitorOutput output = ArgumentsOutput(argc, argv);
   const bool display = HaveDisplay() && output == MonitorOutput::kNone;
   if (!display && argument_count == 0) {
-    std::fputs(
-        "quorbel: no display to open the window on; give any argument to write "
-        "QUORBEL.LOG without one\n",
-        stderr);
+    SayOnStandardError(
+        "no display to open the window on; give any argument to write QUORBEL.LOG without one");
     return kExitNoDisplay;
   }
   try {
@@ -72,23 +67,25 @@ int main(int argc, char** argv) {
         problem = load.problem;
       }
       if (argument_count == 0) {
-        std::fprintf(stderr, "quorbel: %s\n", problem.c_str());
+        SayOnStandardError(problem);
         return kExitNoDisplay;
       }
       // A scheduled run with a stale DISPLAY still writes its log.
-      std::fprintf(stderr, "quorbel: %s; writing QUORBEL.LOG without a window\n", problem.c_str());
+      SayOnStandardError(problem + "; writing QUORBEL.LOG without a window");
     }
-    SettingsLetterMemory letters(OpenProfile(files.settings_path), SayOnStandardError);
+    const FileAccess access = SystemFileAccess();
+    SettingsLetterMemory letters(access.open_profile(files.settings_path),
+                                 [](const std::string& text) { SayOnStandardError(text); });
     LinuxDriveSource source("/", letters);
     LinuxLetterWorkers workers(source);
     HeadlessView view;
-    TForm1 form(view, workers, files, argument_count);
-    const int status = RunHeadless(form, view);
+    TForm1 form(view, workers, files, argument_count, access);
+    const int status = RunHeadless(form);
     PrintMonitorOutput(output, form.Outcome());
     return status;
   } catch (const std::exception& error) {
     const std::string text = ErrorBoxText(error.what());
-    std::fprintf(stderr, "%s: %s\n", kApplicationTitle, text.c_str());
+    SayOnStandardError(text);
     PrintMonitorOutput(output, RunOutcome{CheckResult::kUnknown, {}, {text}});
     return kExitUnknown;
   }

@@ -2,21 +2,25 @@
 
 namespace quorbel {
 
-bool CategoryShown(DriveTypeCode code, const DriveBoxes& boxes) {
+BoxSlot BoxOf(DriveTypeCode code) {
   switch (code) {
     case kDriveRemovable:
-      return boxes.removable;
+      return kBoxRemovable;
     case kDriveFixed:
     case kDriveRamDisk:
-      return boxes.hard_disk;
+      return kBoxHardDisk;
     case kDriveRemote:
-      return boxes.remote;
+      return kBoxRemote;
     case kDriveCdrom:
-      return boxes.cdrom;
+      return kBoxCdrom;
     default:
       // Unknown, no drive and undefined codes all sit under "Unknown".
-      return boxes.unknown;
+      return kBoxUnknown;
   }
+}
+
+bool CategoryShown(DriveTypeCode code, const DriveBoxes& boxes) {
+  return boxes[BoxOf(code)];
 }
 
 }  // namespace quorbel

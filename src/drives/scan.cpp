@@ -18,18 +18,18 @@ struct Verdict {
 Verdict Judge(DriveTypeCode code, const DriveBoxes& boxes) {
   switch (code) {
     case kDriveUnknown:
-      return {boxes.unknown, "Unknown"};
+      return {boxes[kBoxUnknown], "Unknown"};
     case kDriveNoRootDir:
       return {false, "No drive"};
     case kDriveRemovable:
-      return {boxes.removable, "Removable"};
+      return {boxes[kBoxRemovable], "Removable"};
     case kDriveFixed:
     case kDriveRamDisk:
       return {true, ""};  // hard disks are measured whatever the box says
     case kDriveRemote:
-      return {boxes.remote, "Remote(network)"};
+      return {boxes[kBoxRemote], "Remote(network)"};
     case kDriveCdrom:
-      return {boxes.cdrom, "CD-ROM"};
+      return {boxes[kBoxCdrom], "CD-ROM"};
     default:
       return {false, "Undefined"};
   }

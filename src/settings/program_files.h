@@ -1,8 +1,12 @@
 // Where QUORBEL.INI and QUORBEL.LOG live, and how a file is replaced whole.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "settings/profile.h"
 
 namespace quorbel {
 
@@ -27,5 +31,20 @@ enum class ReplaceResult { kOk, kCannotCreate, kWriteFailed };
 // ("No space left on device", "Access is denied"), for the message.
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes,
                                   std::string* reason = nullptr);
+
+using ProfileOpener = std::function<std::unique_ptr<Profile>(const std::string& path)>;
+using FileReplacer = std::function<ReplaceResult(const std::string& path, std::string_view bytes,
+                                                 std::string* reason)>;
+
+// How the window logic reaches the two files: opening the settings as a
+// profile, replacing the log whole. Whoever builds the logic hands it these;
+// each system's settings library gives its own, and tests may give others.
+struct FileAccess {
+  ProfileOpener open_profile;
+  FileReplacer replace_file;
+};
+
+// OpenProfile and ReplaceFileContents of the system the program runs on.
+FileAccess SystemFileAccess();
 
 }  // namespace quorbel

@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <array>
+
 #include "messages/errors.h"
 #include "settings/value_forms.h"
 
@@ -9,6 +11,9 @@ namespace {
 constexpr char kWindow[] = "Window";
 constexpr char kSetUp[] = "SetUp";
 constexpr char kFont[] = "Font";
+// Each box's key in [SetUp], by slot; read and written in this order.
+constexpr std::array<const char*, kBoxCount> kBoxKeys{"ScanFixed", "ScanRemovable", "ScanCDROM",
+                                                      "ScanRemote", "ScanUnknown"};
 
 std::int32_t ReadNumber(Profile& profile, const char* section, const char* key,
                         std::int32_t fallback) {
@@ -30,12 +35,9 @@ Settings ReadSettings(Profile& profile) {
   bounds.top = ReadNumber(profile, kWindow, "Top", defaults.bounds.top);
   bounds.left = ReadNumber(profile, kWindow, "Left", defaults.bounds.left);
 
-  DriveBoxes& boxes = settings.boxes;
-  boxes.hard_disk = ReadYesNo(profile, "ScanFixed", defaults.boxes.hard_disk);
-  boxes.removable = ReadYesNo(profile, "ScanRemovable", defaults.boxes.removable);
-  boxes.cdrom = ReadYesNo(profile, "ScanCDROM", defaults.boxes.cdrom);
-  boxes.remote = ReadYesNo(profile, "ScanRemote", defaults.boxes.remote);
-  boxes.unknown = ReadYesNo(profile, "ScanUnknown", defaults.boxes.unknown);
+  for (const BoxSlot slot : kBoxSlots) {
+    settings.boxes[slot] = ReadYesNo(profile, kBoxKeys[slot], defaults.boxes[slot]);
+  }
 
   settings.font.size = ReadNumber(profile, kFont, "Size", defaults.font.size);
   settings.font.name = profile.ReadString(kFont, "Name", defaults.font.name);
@@ -43,19 +45,19 @@ Settings ReadSettings(Profile& profile) {
 }
 
 void WriteSettings(Profile& profile, const Settings& settings) {
-  const std::vector<ProfileEntry> entries = {
+  std::vector<ProfileEntry> entries = {
       {kFont, "Size", FormatNumber(settings.font.size)},
       {kFont, "Name", settings.font.name},
-      {kSetUp, "ScanFixed", FormatYesNo(settings.boxes.hard_disk)},
-      {kSetUp, "ScanRemovable", FormatYesNo(settings.boxes.removable)},
-      {kSetUp, "ScanCDROM", FormatYesNo(settings.boxes.cdrom)},
-      {kSetUp, "ScanRemote", FormatYesNo(settings.boxes.remote)},
-      {kSetUp, "ScanUnknown", FormatYesNo(settings.boxes.unknown)},
-      {kWindow, "Left", FormatNumber(settings.bounds.left)},
-      {kWindow, "Top", FormatNumber(settings.bounds.top)},
-      {kWindow, "Width", FormatNumber(settings.bounds.width)},
-      {kWindow, "Height", FormatNumber(settings.bounds.height)},
   };
+  for (const BoxSlot slot : kBoxSlots) {
+    entries.push_back({kSetUp, kBoxKeys[slot], FormatYesNo(settings.boxes[slot])});
+  }
+  entries.insert(entries.end(), {
+                                    {kWindow, "Left", FormatNumber(settings.bounds.left)},
+                                    {kWindow, "Top", FormatNumber(settings.bounds.top)},
+                                    {kWindow, "Width", FormatNumber(settings.bounds.width)},
+                                    {kWindow, "Height", FormatNumber(settings.bounds.height)},
+                                });
   if (!profile.WriteEntries(entries)) {
     throw QuorbelError(WithReason(CannotWriteMessage(profile.Path()), profile.Path(),
                                   profile.WriteFailureReason()));

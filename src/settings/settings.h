@@ -7,6 +7,7 @@
 
 #include "drives/drive_boxes.h"
 #include "settings/profile.h"
+#include "ui/form_design.h"
 
 namespace quorbel {
 
@@ -16,7 +17,7 @@ inline constexpr char kLogFileName[] = "QUORBEL.LOG";
 struct WindowBounds {
   std::int32_t left = 0;
   std::int32_t top = 0;
-  std::int32_t width = 450;
+  std::int32_t width = kMinimumWidth;
   std::int32_t height = 250;
   friend bool operator==(const WindowBounds&, const WindowBounds&) = default;
 };

@@ -18,6 +18,8 @@
 #include <array>
 #include <cstdint>
 
+#include "drives/drive_boxes.h"
+
 namespace quorbel {
 
 struct DesignRect {
@@ -50,15 +52,13 @@ inline constexpr char kRefreshName[] = "Button1";
 inline constexpr char kRefreshCaption[] = "REFRESH";
 inline constexpr DesignRect kRefreshRect{2, 10, 65, 25};  // in the panel
 
-// The five category boxes, in their left-to-right order on the bar.
-enum BoxSlot { kBoxHardDisk, kBoxRemovable, kBoxCdrom, kBoxRemote, kBoxUnknown, kBoxCount };
-
 struct BoxDesign {
   const char* name;     // the control's name (CBVHD...)
   const char* caption;  // what the box says
   DesignRect rect;      // in the bar
 };
 
+// The five category boxes (BoxSlot, drives/drive_boxes.h), by slot.
 inline constexpr std::array<BoxDesign, kBoxCount> kBoxDesigns{{
     {"CBVHD", "HardDisk", {8, 16, 73, 17}},
     {"CBVRV", "Removable", {80, 16, 81, 17}},

@@ -63,11 +63,14 @@ constexpr std::int32_t LeastClientHeight(std::int32_t report_line, std::int32_t 
   return ScaledToDpi(kBarHeight, dpi) + std::max(report_line, 1) + std::max(report_margins, 0);
 }
 
-// Bounds as the window takes them: no smaller than its least outer size,
-// its position and any larger size as they were.
-constexpr WindowBounds AtLeast(const WindowBounds& bounds, std::int32_t least_width,
-                               std::int32_t least_height) {
-  return {bounds.left, bounds.top, std::max(bounds.width, least_width),
+// Bounds as the window takes them at dpi, the one rule every window and the
+// window logic follow: no narrower than the least width, no lower than
+// least_height (what the toolkit measured for the bar, a report line and the
+// frame; 0 where nothing is measured), its position and any larger size as
+// they were.
+constexpr WindowBounds AtLeastSize(const WindowBounds& bounds, int dpi,
+                                   std::int32_t least_height = 0) {
+  return {bounds.left, bounds.top, std::max(bounds.width, LeastWidth(dpi)),
           std::max(bounds.height, least_height)};
 }
 

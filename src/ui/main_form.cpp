@@ -1,11 +1,11 @@
 #include "ui/main_form.h"
 
-#include <algorithm>
 #include <exception>
 
 #include "drives/report.h"
 #include "messages/errors.h"
 #include "settings/alert_limit.h"
+#include "ui/form_scale.h"
 
 namespace quorbel {
 namespace {
@@ -37,12 +37,12 @@ class ScanningFlag {
 }  // namespace
 
 TForm1::TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
-               ProfileOpener open_profile)
+               FileAccess access)
     : view_(view),
       workers_(workers),
       files_(std::move(files)),
       argument_count_(argument_count),
-      open_profile_(std::move(open_profile)) {}
+      access_(std::move(access)) {}
 
 void TForm1::FormCreate() {
   view_.SetCaption(kApplicationTitle);
@@ -51,10 +51,10 @@ void TForm1::FormCreate() {
   if (!unattended()) view_.FollowDriveChanges();
   // Whatever fails here is shown and ends the sequence; the window still opens.
   try {
-    SettingsFile = open_profile_(files_.settings_path);
-    Settings settings = ReadSettings(*SettingsFile);
-    settings.bounds.width = std::max(settings.bounds.width, kMinimumWidth);
-    view_.SetBounds(settings.bounds);
+    SettingsFile = access_.open_profile(files_.settings_path);
+    const Settings settings = ReadSettings(*SettingsFile);
+    // The stored bounds count pixels of the design's density.
+    view_.SetBounds(AtLeastSize(settings.bounds, kDesignDpi));
     view_.SetBoxes(settings.boxes);
     view_.SetReportFont(settings.font);
     Scan();
@@ -77,7 +77,7 @@ void TForm1::FormCreate() {
 
 bool TForm1::FormClose() {
   try {
-    if (!SettingsFile) SettingsFile = open_profile_(files_.settings_path);
+    if (!SettingsFile) SettingsFile = access_.open_profile(files_.settings_path);
     const Settings settings{view_.GetBounds(), view_.GetBoxes(), view_.GetReportFont()};
     WriteSettings(*SettingsFile, settings);
     SettingsFile.reset();
@@ -149,7 +149,7 @@ void TForm1::Show() {
 
 void TForm1::WriteLog() {
   std::string reason;
-  switch (ReplaceFileContents(files_.log_path, ReportFileText(report_), &reason)) {
+  switch (access_.replace_file(files_.log_path, ReportFileText(report_), &reason)) {
     case ReplaceResult::kOk:
       return;
     case ReplaceResult::kCannotCreate:
@@ -168,11 +168,10 @@ void TForm1::ReportUnmeasured() {
 }
 
 void TForm1::CheckFullness() {
-  AlertLimits limits = ReadAlertLimits(*SettingsFile);
-  limit_problems_ = std::move(limits.problems);
+  const AlertLimits limits = ReadAlertLimits(*SettingsFile);
   // The boxes the report was just shown with decide which drives count.
   verdicts_ = JudgeDrives(DriveTable_, view_.GetBoxes(), limits.limits);
-  for (const std::string& problem : limit_problems_) view_.ShowNotice(problem);
+  for (const std::string& problem : limits.problems) view_.ShowNotice(problem);
   for (const std::string& line : AlertLines()) view_.ShowAlert(line);
 }
 

@@ -43,13 +43,12 @@ inline constexpr int kExitUnknown = static_cast<int>(CheckResult::kUnknown);
 // Linux, not an unattended run: no window to open and no argument.
 inline constexpr int kExitNoDisplay = 2;
 
-using ProfileOpener = std::function<std::unique_ptr<Profile>(const std::string& path)>;
-
 class TForm1 {
  public:
-  // Every scan runs the letters' work in workers, with the deadline.
+  // Every scan runs the letters' work in workers, with the deadline; the
+  // settings and the log are reached through access.
   TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
-         ProfileOpener open_profile = OpenProfile);
+         FileAccess access);
 
   // Settings, first scan and report; for the unattended run then the
   // fullness check and its alerts, the drives the system gave no means to
@@ -71,14 +70,10 @@ class TForm1 {
   void RescanTimer();
 
   bool unattended() const { return argument_count_ > 0; }
-  const std::vector<std::string>& report() const { return report_; }
-  const DriveTable& drive_table() const { return DriveTable_; }
   // The unattended run's fullness check, made before its log is written:
-  // the verdict on every listed drive, the alert line of each one at a level
-  // or in error (letter order), and the limits that could not be read.
-  const std::vector<DriveVerdict>& verdicts() const { return verdicts_; }
+  // the alert line of each listed drive at a level or in error (letter
+  // order).
   std::vector<std::string> AlertLines() const;
-  const std::vector<std::string>& limit_problems() const { return limit_problems_; }
   // The status the process ends with once the window has closed.
   int ExitStatus() const;
   // The run as monitors read it: its result, verdicts and errors.
@@ -96,14 +91,13 @@ class TForm1 {
   LetterWorkers& workers_;
   ProgramFiles files_;
   int argument_count_;
-  ProfileOpener open_profile_;
+  FileAccess access_;
   std::unique_ptr<Profile> SettingsFile;
   DriveTable DriveTable_;
   std::vector<std::string> report_;
   bool close_failed_ = false;
   std::vector<std::string> errors_;  // every error shown, in its box's words
   std::vector<DriveVerdict> verdicts_;
-  std::vector<std::string> limit_problems_;
   bool scanning_ = false;    // a scan is under way (a modal box may pump events meanwhile)
   bool rescan_due_ = false;  // drives changed since the last scan began
 };

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "drives/drive_source.h"
-#include "drives/inline_letter_workers.h"
 #include "drives/scan.h"
+#include "support/inline_letter_workers.h"
 
 namespace quorbel::testing {
 

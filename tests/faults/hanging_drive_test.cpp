@@ -10,13 +10,13 @@
 #include <string>
 
 #include "drives/fake_drive_source.h"
-#include "drives/inline_letter_workers.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/scan.h"
 #include "drives/scan_in_turn.h"
 #include "settings/fake_profile.h"
+#include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
-#include "ui/headless_view.h"
+#include "ui/headless_recorder.h"
 #include "ui/main_form.h"
 
 namespace quorbel {
@@ -24,6 +24,7 @@ namespace {
 
 using testing::FakeDriveSource;
 using testing::FakeProfile;
+using testing::InlineLetterWorkers;
 using testing::ScanInTurn;
 using testing::ScratchDir;
 
@@ -68,7 +69,7 @@ class HangingDrives : public DriveSource {
   std::set<DriveTypeCode> hanging_types_;
 };
 
-class QuietView : public HeadlessView {
+class QuietView : public testing::HeadlessRecorder {
  public:
   void ShowError(const std::string& text) override { errors.push_back(text); }
   std::vector<std::string> errors;
@@ -76,11 +77,11 @@ class QuietView : public HeadlessView {
 
 FakeProfile StoredBoxes(const DriveBoxes& boxes) {
   FakeProfile profile;
-  profile.values = {{{"SetUp", "ScanFixed"}, boxes.hard_disk ? "1" : "0"},
-                    {{"SetUp", "ScanRemovable"}, boxes.removable ? "1" : "0"},
-                    {{"SetUp", "ScanCDROM"}, boxes.cdrom ? "1" : "0"},
-                    {{"SetUp", "ScanRemote"}, boxes.remote ? "1" : "0"},
-                    {{"SetUp", "ScanUnknown"}, boxes.unknown ? "1" : "0"}};
+  profile.values = {{{"SetUp", "ScanFixed"}, boxes[kBoxHardDisk] ? "1" : "0"},
+                    {{"SetUp", "ScanRemovable"}, boxes[kBoxRemovable] ? "1" : "0"},
+                    {{"SetUp", "ScanCDROM"}, boxes[kBoxCdrom] ? "1" : "0"},
+                    {{"SetUp", "ScanRemote"}, boxes[kBoxRemote] ? "1" : "0"},
+                    {{"SetUp", "ScanUnknown"}, boxes[kBoxUnknown] ? "1" : "0"}};
   return profile;
 }
 
@@ -107,12 +108,13 @@ TEST_P(HangingDriveTest, NeverAskedWhileItsBoxIsClear) {
   const FakeProfile stored = StoredBoxes(param.boxes);
   InlineLetterWorkers workers(source);
   TForm1 form(view, workers, {"QUORBEL.INI", "QUORBEL.LOG"}, 0,
-              [&](const std::string&) { return std::make_unique<FakeProfile>(stored); });
+              testing::WithProfiles(
+                  [&](const std::string&) { return std::make_unique<FakeProfile>(stored); }));
 
   form.FormCreate();
   for (int i = 0; i < 3; ++i) form.Button1Click();
   DriveBoxes others = param.boxes;
-  others.hard_disk = !others.hard_disk;
+  others[kBoxHardDisk] = !others[kBoxHardDisk];
   view.SetBoxes(others);
   form.CBVHDClick();
   form.Button1Click();
@@ -127,22 +129,21 @@ TEST_P(HangingDriveTest, NeverAskedWhileItsBoxIsClear) {
   EXPECT_EQ(view.errors, std::vector<std::string>{});
 }
 
-DriveBoxes AllBut(bool DriveBoxes::*box) {
+DriveBoxes AllBut(BoxSlot slot) {
   DriveBoxes boxes = kAllChecked;
-  boxes.*box = false;
+  boxes[slot] = false;
   return boxes;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, HangingDriveTest,
-    ::testing::Values(
-        HangingCase{"Remote", kDriveRemote, AllBut(&DriveBoxes::remote), "Remote(network)"},
-        HangingCase{"Removable", kDriveRemovable, AllBut(&DriveBoxes::removable), "Removable"},
-        HangingCase{"CdRom", kDriveCdrom, AllBut(&DriveBoxes::cdrom), "CD-ROM"},
-        HangingCase{"Unknown", kDriveUnknown, AllBut(&DriveBoxes::unknown), "Unknown"},
-        // Neither has a box that would let it be measured.
-        HangingCase{"NoRootDirectory", kDriveNoRootDir, kAllChecked, "No drive"},
-        HangingCase{"UndefinedCode", 7, kAllChecked, "Undefined"}),
+    ::testing::Values(HangingCase{"Remote", kDriveRemote, AllBut(kBoxRemote), "Remote(network)"},
+                      HangingCase{"Removable", kDriveRemovable, AllBut(kBoxRemovable), "Removable"},
+                      HangingCase{"CdRom", kDriveCdrom, AllBut(kBoxCdrom), "CD-ROM"},
+                      HangingCase{"Unknown", kDriveUnknown, AllBut(kBoxUnknown), "Unknown"},
+                      // Neither has a box that would let it be measured.
+                      HangingCase{"NoRootDirectory", kDriveNoRootDir, kAllChecked, "No drive"},
+                      HangingCase{"UndefinedCode", 7, kAllChecked, "Undefined"}),
     [](const ::testing::TestParamInfo<HangingCase>& info) { return info.param.name; });
 
 // The network mounts of a real mount table, read by the Linux source.
@@ -165,7 +166,7 @@ TEST_F(LinuxRemoteMountTest, NetworkMountsAreNeverStattedWithTheRemoteBoxClear) 
   LinuxDriveSource linux_source(root_.path().string());
   HangingDrives source(linux_source, {kDriveRemote});
   DriveTable table;
-  ScanInTurn(source, AllBut(&DriveBoxes::remote), table);
+  ScanInTurn(source, AllBut(kBoxRemote), table);
   EXPECT_EQ(source.hung_at, "");
   for (char letter : {'D', 'E', 'F'}) {
     EXPECT_STREQ(table.slots[static_cast<std::size_t>(letter - 'A')].line.data(),

@@ -11,17 +11,18 @@
 #include <string>
 
 #include "drives/fake_drive_source.h"
-#include "drives/inline_letter_workers.h"
 #include "drives/linux/linux_drive_source.h"
 #include "support/heap_in_use.h"
+#include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
-#include "ui/headless_view.h"
+#include "ui/headless_recorder.h"
 #include "ui/main_form.h"
 
 namespace quorbel {
 namespace {
 
 using testing::HeapGrowth;
+using testing::InlineLetterWorkers;
 using testing::ScratchDir;
 
 constexpr int kWarmUpRounds = 100;
@@ -29,7 +30,7 @@ constexpr int kRounds = 1000;
 // Far less than a thousand rounds of the smallest leak (a report line).
 constexpr long long kNoise = 16 * 1024;
 
-class QuietView : public HeadlessView {
+class QuietView : public testing::HeadlessRecorder {
  public:
   void ShowError(const std::string& text) override {
     ++errors;
@@ -51,7 +52,8 @@ TEST_P(LongRunningWindowTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
   const std::unique_ptr<DriveSource> source = GetParam().make_source();
   QuietView view;
   InlineLetterWorkers workers(*source);
-  TForm1 form(view, workers, {dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")}, 0);
+  TForm1 form(view, workers, {dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")}, 0,
+              SystemFileAccess());
   form.FormCreate();
   const std::array<const char*, 4> fonts = {"Terminal", "DejaVu Sans Mono", "Noto Sans Mono CJK JP",
                                             "A Font With A Long Name"};
@@ -59,7 +61,7 @@ TEST_P(LongRunningWindowTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
     form.Button1Click();
     view.SetReportFont({fonts[static_cast<std::size_t>(i) % fonts.size()], 8 + i % 7});
     DriveBoxes boxes = view.GetBoxes();
-    boxes.cdrom = i % 2 == 0;
+    boxes[kBoxCdrom] = i % 2 == 0;
     view.SetBoxes(boxes);
     form.CBVHDClick();
     if (i % 100 == 99) {

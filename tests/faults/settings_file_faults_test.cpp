@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "drives/fake_drive_source.h"
-#include "drives/inline_letter_workers.h"
 #include "messages/errors.h"
 #include "settings/profile.h"
 #include "settings/settings.h"
+#include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
-#include "ui/headless_view.h"
+#include "ui/headless_recorder.h"
 #include "ui/main_form.h"
 
 namespace quorbel {
@@ -29,7 +29,7 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
-class ErrorRecordingView : public HeadlessView {
+class ErrorRecordingView : public testing::HeadlessRecorder {
  public:
   void ShowError(const std::string& text) override { errors.push_back(text); }
   std::vector<std::string> errors;
@@ -68,8 +68,8 @@ std::string WindowRun(const ProgramFiles& files) {
   testing::FakeDriveSource source;
   source['C'] = testing::MountedDrive(kDriveFixed, 3'000'000, 1'000'000);
   ErrorRecordingView view;
-  InlineLetterWorkers workers(source);
-  TForm1 form(view, workers, files, 0);
+  testing::InlineLetterWorkers workers(source);
+  TForm1 form(view, workers, files, 0, SystemFileAccess());
   form.FormCreate();
   std::string story = "report lines: " + std::to_string(view.lines().size()) + "\n";
   story += "boxes are the defaults: " + std::string(view.GetBoxes() == DriveBoxes{} ? "yes" : "no");
@@ -211,7 +211,7 @@ TEST(LargeSettingsFileTest, SeveralMegabytesWithAMegabyteLineReadAndKeptWhole) {
   Settings settings = ReadSettings(*profile);
   Settings expected;
   expected.font = {"Courier", 14};
-  expected.boxes.cdrom = true;
+  expected.boxes[kBoxCdrom] = true;
   expected.bounds = {10, 20, 640, 480};
   EXPECT_EQ(settings, expected);
 
@@ -246,7 +246,7 @@ TEST_P(FontNameBytesTest, KeptByteForByteThroughTheFile) {
   WriteBytes(path, "[Other]\r\nKey=\xe9\r\n");
   Settings settings;
   settings.font = {GetParam().bytes, 11};
-  settings.boxes.remote = true;
+  settings.boxes[kBoxRemote] = true;
   WriteSettings(*OpenProfile(path), settings);
 
   const std::string stored = ReadBytes(path);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "settings/profile.h"
+#include "settings/program_files.h"
 
 namespace quorbel::testing {
 
@@ -50,5 +51,10 @@ class FakeProfile : public Profile {
   }
   const std::string& Path() const override { return path; }
 };
+
+// The system's log writing, with settings profiles of the test's own.
+inline FileAccess WithProfiles(ProfileOpener open_profile) {
+  return {std::move(open_profile), SystemFileAccess().replace_file};
+}
 
 }  // namespace quorbel::testing

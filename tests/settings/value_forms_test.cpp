@@ -304,7 +304,7 @@ TEST_F(StoredFormsTest, ValuesReadAsTheWindowsProfileGivesThem) {
     Store(c.file);
     const Settings settings = ReadSettings(*Open());
     EXPECT_EQ(settings.bounds.width, c.width) << c.file;
-    EXPECT_EQ(settings.boxes.cdrom, c.cdrom) << c.file;
+    EXPECT_EQ(settings.boxes[kBoxCdrom], c.cdrom) << c.file;
     EXPECT_EQ(settings.font.name, c.font_name) << c.file;
   }
 }

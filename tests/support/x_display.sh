@@ -6,12 +6,14 @@
 #   x_display_server DIR [SIZE]  starts Xvfb alone (SIZE as 1280x800, its log
 #                                and display number in DIR), sets x_display
 #                                to its name (":N"); 1 when it does not start
-#   x_display_start              x_display_server in $work and openbox on it,
-#                                exports DISPLAY; 1 (with the logs printed)
-#                                when either fails
+#   x_display_start_bare         x_display_server in $work, exports DISPLAY
+#                                and a private XDG_RUNTIME_DIR; 1 (with the
+#                                log printed) when it fails
+#   x_display_start              the same with openbox on it; 1 (with the
+#                                logs printed) when either fails
 #   x_display_stop [PID...]      for a cleanup: ends the given processes (the
 #                                program under test; empty ones are passed
-#                                over), then the servers
+#                                over), then the servers, and forgets them
 
 x_display_pids=()
 x_display=
@@ -49,8 +51,7 @@ x_display_server() {
   return 1
 }
 
-x_display_start() {
-  local _
+x_display_start_bare() {
   if ! x_display_server "$work"; then
     cat "$work/xvfb.log"
     return 1
@@ -59,6 +60,11 @@ x_display_start() {
   unset WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+}
+
+x_display_start() {
+  local _
+  x_display_start_bare || return 1
 
   mkdir -p "$work/openbox"
   cat >"$work/openbox/rc.xml" <<'XML'
@@ -90,5 +96,6 @@ x_display_stop() {
   for pid in "$@" "${x_display_pids[@]}"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
+  x_display_pids=()
   return 0
 }

@@ -12,10 +12,10 @@
 
 #include "drives/fake_drive_source.h"
 #include "drives/fake_letter_workers.h"
-#include "drives/inline_letter_workers.h"
 #include "settings/fake_profile.h"
+#include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
-#include "ui/headless_view.h"
+#include "ui/headless_recorder.h"
 
 namespace quorbel {
 namespace {
@@ -23,7 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FakeDriveSource;
 using testing::FakeProfile;
+using testing::InlineLetterWorkers;
 using testing::MountedDrive;
+using testing::WithProfiles;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -33,23 +35,23 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // A view that records what the logic asked of it.
-class RecordingView : public HeadlessView {
+class RecordingView : public testing::HeadlessRecorder {
  public:
-  RecordingView() : HeadlessView(std::tmpfile()) {}
+  RecordingView() : HeadlessRecorder(std::tmpfile()) {}
   void BeginBusy() override { ++busy_begun; }
   void EndBusy() override { ++busy_ended; }
   void Minimize() override { minimized = true; }
   void ShowError(const std::string& text) override {
     errors.push_back(text);
-    HeadlessView::ShowError(text);
+    HeadlessRecorder::ShowError(text);
   }
   void ShowAlert(const std::string& text) override {
     alerts.push_back(text);
-    HeadlessView::ShowAlert(text);
+    HeadlessRecorder::ShowAlert(text);
   }
   void ShowNotice(const std::string& text) override {
     notices.push_back(text);
-    HeadlessView::ShowNotice(text);
+    HeadlessRecorder::ShowNotice(text);
   }
   int busy_begun = 0;
   int busy_ended = 0;
@@ -88,11 +90,11 @@ class MainFormTest : public ::testing::Test {
 
   std::unique_ptr<TForm1> MakeForm(int arguments) {
     return std::make_unique<TForm1>(view_, workers_, files_, arguments,
-                                    [this](const std::string& path) {
+                                    WithProfiles([this](const std::string& path) {
                                       opened_paths_.push_back(path);
                                       last_profile_ = &opened_profiles_.emplace_back(profile_);
                                       return std::make_unique<KeptProfile>(*last_profile_);
-                                    });
+                                    }));
   }
 
   testing::ScratchDir dir_;
@@ -113,7 +115,7 @@ TEST_F(MainFormTest, CreationAppliesSettingsScansAndShows) {
   form->FormCreate();
   EXPECT_EQ(opened_paths_, std::vector<std::string>{files_.settings_path});
   EXPECT_EQ(view_.GetBounds().width, 450);  // raised to the minimum width
-  EXPECT_TRUE(view_.GetBoxes().cdrom);
+  EXPECT_TRUE(view_.GetBoxes()[kBoxCdrom]);
   EXPECT_EQ(view_.GetReportFont(), (ReportFont{"Mono", 10}));
   ASSERT_EQ(view_.lines().size(), 3u);
   EXPECT_EQ(view_.lines()[1], " C:       3000k      2000k( 67%)      1000k( 33%)");
@@ -130,7 +132,7 @@ TEST_F(MainFormTest, BoxClickFiltersWithoutScanningAndRefreshScans) {
   form->FormCreate();
   const int scans = source_.scans;
   DriveBoxes boxes = view_.GetBoxes();
-  boxes.unknown = true;
+  boxes[kBoxUnknown] = true;
   view_.SetBoxes(boxes);
   form->CBVHDClick();
   EXPECT_EQ(source_.scans, scans);
@@ -158,7 +160,7 @@ TEST_F(MainFormTest, CloseWritesWhatTheWindowShows) {
 TEST_F(MainFormTest, UnattendedRunWritesTheLogAndClosesItself) {
   profile_.values = {{{"SetUp", "ScanFixed"}, "0"}};
   auto form = MakeForm(1);
-  EXPECT_EQ(RunHeadless(*form, view_), 0);
+  EXPECT_EQ(RunHeadless(*form), 0);
   EXPECT_TRUE(view_.minimized);
   EXPECT_EQ(ReadFile(files_.log_path), "Drive   Total       Used             Free\r\n");
   EXPECT_EQ(last_profile_->values.at({"Window", "Width"}), "450");
@@ -171,7 +173,7 @@ TEST_F(MainFormTest, SecondRunReplacesTheLog) {
     old << std::string(5000, 'x');
   }
   auto form = MakeForm(2);
-  EXPECT_EQ(RunHeadless(*form, view_), 0);
+  EXPECT_EQ(RunHeadless(*form), 0);
   EXPECT_EQ(ReadFile(files_.log_path),
             "Drive   Total       Used             Free\r\n"
             " C:       3000k      2000k( 67%)      1000k( 33%)\r\n");
@@ -199,7 +201,7 @@ TEST_F(MainFormTest, LogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
 TEST_F(MainFormTest, HeadlessRunReportsFailuresInItsExitStatus) {
   files_.log_path = (dir_.path() / "missing" / "QUORBEL.LOG").string();
   auto form = MakeForm(1);
-  EXPECT_EQ(RunHeadless(*form, view_), kExitUnknown);
+  EXPECT_EQ(RunHeadless(*form), kExitUnknown);
   EXPECT_EQ(last_profile_->written.size(), 11u);
 }
 
@@ -256,8 +258,9 @@ TEST_F(MainFormTest, HungShareCostsTheDeadlineOnceAndIsReadErrorInTheLog) {
   workers.Hang('P');
   HungShareView view(workers);
   profile_.values = {{{"SetUp", "ScanRemote"}, "1"}};
-  TForm1 form(view, workers, files_, 1,
-              [this](const std::string&) { return std::make_unique<KeptProfile>(profile_); });
+  TForm1 form(view, workers, files_, 1, WithProfiles([this](const std::string&) {
+                return std::make_unique<KeptProfile>(profile_);
+              }));
   form.FormCreate();
   form.Button1Click();  // REFRESH with both calls still stuck
   EXPECT_TRUE(form.FormClose());
@@ -322,9 +325,10 @@ FullnessOutcome RunWithDrives(const FullnessCase& c, const StoredValues& stored)
   profile.values = stored;
   profile.refuse_writes = c.refuse_settings_writes;
   RecordingView view;
-  TForm1 form(view, workers, files, c.arguments,
-              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
-  FullnessOutcome outcome{RunHeadless(form, view), view.alerts, "", profile.written};
+  TForm1 form(view, workers, files, c.arguments, WithProfiles([&profile](const std::string&) {
+                return std::make_unique<KeptProfile>(profile);
+              }));
+  FullnessOutcome outcome{RunHeadless(form), view.alerts, "", profile.written};
   if (fs::exists(files.log_path)) outcome.log = ReadFile(files.log_path);
   return outcome;
 }
@@ -518,9 +522,10 @@ TEST(FullnessAlertTest, DriveWithoutAnAnswerInTimeCannotBeRead) {
   FakeProfile profile;
   profile.values = {{{"Alert", "UsedPercent"}, "95"}, {{"SetUp", "ScanRemote"}, "1"}};
   RecordingView view;
-  TForm1 form(view, workers, files, 1,
-              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
-  EXPECT_EQ(RunHeadless(form, view), kExitCritical);
+  TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
+                return std::make_unique<KeptProfile>(profile);
+              }));
+  EXPECT_EQ(RunHeadless(form), kExitCritical);
   EXPECT_EQ(view.alerts, std::vector<std::string>{"N: cannot be read (no answer within 5 s)"});
 }
 
@@ -554,9 +559,10 @@ TEST(FullnessAlertTest, AlertsAreToldBeforeAnyFileIsWritten) {
   FakeProfile profile;
   profile.values = {{{"Alert", "UsedPercent"}, "90"}};
   FilesWatchingView view(files.log_path, profile);
-  TForm1 form(view, workers, files, 1,
-              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
-  EXPECT_EQ(RunHeadless(form, view), kExitWarning);
+  TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
+                return std::make_unique<KeptProfile>(profile);
+              }));
+  EXPECT_EQ(RunHeadless(form), kExitWarning);
   EXPECT_EQ(view.files_untouched_at_alert, (std::vector<bool>{true, true}));
   EXPECT_TRUE(fs::exists(files.log_path));
   EXPECT_FALSE(profile.written.empty());
@@ -636,10 +642,11 @@ TEST(FullnessAlertTest, DrivesTheSystemGaveNoMeansToMeasureAreErrorsNotAlerts) {
     FakeProfile profile;
     profile.values = {{{"Alert", "UsedPercent"}, "90"}, {{"SetUp", "ScanRemote"}, "1"}};
     RecordingView view;
-    TForm1 form(view, workers, files, c.arguments,
-                [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+    TForm1 form(view, workers, files, c.arguments, WithProfiles([&profile](const std::string&) {
+                  return std::make_unique<KeptProfile>(profile);
+                }));
     if (c.arguments > 0) {
-      EXPECT_EQ(RunHeadless(form, view), c.status);
+      EXPECT_EQ(RunHeadless(form), c.status);
     } else {
       form.FormCreate();
       EXPECT_TRUE(form.FormClose());
@@ -724,8 +731,9 @@ class PumpingView : public RecordingView {
 
 TEST_F(MainFormTest, NoRescanStartsWhileAScanRuns) {
   PumpingView view;
-  TForm1 form(view, workers_, files_, 0,
-              [this](const std::string&) { return std::make_unique<KeptProfile>(profile_); });
+  TForm1 form(view, workers_, files_, 0, WithProfiles([this](const std::string&) {
+                return std::make_unique<KeptProfile>(profile_);
+              }));
   view.form = &form;
   form.FormCreate();
   const int scans = source_.scans;
@@ -749,9 +757,10 @@ TEST(FullnessAlertTest, CriticalDriveWinsOverALogThatCannotBeWritten) {
   FakeProfile profile;
   profile.values = {{{"Alert", "CriticalUsedPercent"}, "98"}, {{"Alert", "FreeBelow"}, "5"}};
   RecordingView view;
-  TForm1 form(view, workers, files, 1,
-              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
-  EXPECT_EQ(RunHeadless(form, view), kExitCritical);
+  TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
+                return std::make_unique<KeptProfile>(profile);
+              }));
+  EXPECT_EQ(RunHeadless(form), kExitCritical);
   EXPECT_EQ(view.alerts, std::vector<std::string>{"C: 99% used (critical limit 98%)"});
   EXPECT_EQ(view.notices, std::vector<std::string>{
                               "[Alert] FreeBelow=5: not a size such as 100G; that limit is off"});

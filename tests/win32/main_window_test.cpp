@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "drives/fake_drive_source.h"
-#include "drives/inline_letter_workers.h"
 #include "platform/win32/ansi_text.h"
+#include "settings/fake_profile.h"
+#include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
 #include "ui/main_form.h"
 #include "ui/win32/form_layout.h"
@@ -92,10 +93,10 @@ class MainWindowTest : public ::testing::Test {
     const std::string directory = WideToUtf8(dir_.path().wstring()) + "\\";
     form_ = std::make_unique<TForm1>(
         window_, workers_, ProgramFiles{directory + "QUORBEL.INI", directory + "QUORBEL.LOG"},
-        arguments, [this](const std::string& path) {
+        arguments, testing::WithProfiles([this](const std::string& path) {
           ++opened_;
           return std::make_unique<MapProfile>(stored_, path);
-        });
+        }));
     window_.Attach(*form_);
     ASSERT_TRUE(window_.Create());
     form_->FormCreate();
@@ -114,11 +115,18 @@ class MainWindowTest : public ::testing::Test {
 
   HWND Box(BoxSlot slot) const { return Control(BoxControlId(slot)); }
 
-  std::wstring Report() const { return TextOf(window_.report_control()); }
+  std::wstring Report() const { return TextOf(Control(kIdReport)); }
+  // The report's font as the view draws with it.
+  LOGFONTA ReportFontInUse() const {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageW(Control(kIdReport), WM_GETFONT, 0, 0)),
+               sizeof font, &font);
+    return font;
+  }
 
   ScratchDir dir_;
   FakeDriveSource source_;
-  InlineLetterWorkers workers_{source_};  // the fake always answers
+  testing::InlineLetterWorkers workers_{source_};  // the fake always answers
   Stored stored_;
   int opened_ = 0;
   MainWindow window_{GetModuleHandleW(nullptr)};
@@ -155,13 +163,20 @@ TEST_F(MainWindowTest, ControlsHaveTheirClassesCaptionsAndPlaces) {
       {BoxControlId(kBoxRemote), kIdBar, L"Button", L"Remote"},
       {BoxControlId(kBoxUnknown), kIdBar, L"Button", L"Unknown"},
   }};
+  // Unknown is 69 wide here, not the 65 of the Qt window: its caption would
+  // be cut in a face wider than MS P Gothic's bitmaps.
   std::map<int, RECT> expected{
-      {kIdReport, {0, 0, w, h - 41}}, {kIdBar, {0, h - 41, w, h}},   {kIdPanel, {w - 70, 0, w, 41}},
-      {kIdGroup, {0, 0, 369, 41}},    {kIdRefresh, {2, 10, 67, 35}},
+      {kIdReport, {0, 0, w, h - 41}},
+      {kIdBar, {0, h - 41, w, h}},
+      {kIdPanel, {w - 70, 0, w, 41}},
+      {kIdGroup, {0, 0, 369, 41}},
+      {kIdRefresh, {2, 10, 67, 35}},
+      {BoxControlId(kBoxHardDisk), {8, 16, 81, 33}},
+      {BoxControlId(kBoxRemovable), {80, 16, 161, 33}},
+      {BoxControlId(kBoxCdrom), {160, 16, 233, 33}},
+      {BoxControlId(kBoxRemote), {232, 16, 297, 33}},
+      {BoxControlId(kBoxUnknown), {296, 16, 365, 33}},
   };
-  for (int slot = 0; slot < kBoxCount; ++slot) {
-    expected[BoxControlId(static_cast<BoxSlot>(slot))] = kBoxPlacements[slot].rect;
-  }
   for (const ControlCase& c : cases) {
     SCOPED_TRACE(c.id);
     HWND control = Control(c.id);
@@ -183,7 +198,7 @@ TEST_F(MainWindowTest, BoxesAreAutoCheckBoxesAndTheReportAWrappingReadOnlyView) 
     EXPECT_EQ(style & BS_TYPEMASK, BS_AUTOCHECKBOX);
     EXPECT_TRUE(style & WS_TABSTOP);
   }
-  const LONG report = GetWindowLongW(window_.report_control(), GWL_STYLE);
+  const LONG report = GetWindowLongW(Control(kIdReport), GWL_STYLE);
   EXPECT_TRUE(report & ES_MULTILINE);
   EXPECT_TRUE(report & ES_READONLY);
   EXPECT_TRUE(report & WS_VSCROLL);
@@ -222,7 +237,7 @@ class HeldKeys {
 
 TEST_F(MainWindowTest, CtrlASelectsTheWholeReportAndNothingElseDoes) {
   Open();
-  HWND report = window_.report_control();
+  HWND report = Control(kIdReport);
   const auto length = static_cast<DWORD>(GetWindowTextLengthW(report));
   ASSERT_GT(length, 0u);
   struct Case {
@@ -323,7 +338,7 @@ TEST_F(MainWindowTest, SettingsSetBoxesBoundsAndFont) {
   EXPECT_EQ(boxes, (DriveBoxes{false, false, true, false, true}));
   EXPECT_EQ(SendMessageW(Box(kBoxCdrom), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(window_.GetReportFont(), (ReportFont{"Courier New", 9}));
-  EXPECT_EQ(window_.report_log_font().lfHeight, -MulDiv(9, window_.pixels_per_inch(), 72));
+  EXPECT_EQ(ReportFontInUse().lfHeight, -12);  // 9 points at 96 dots per inch
 }
 
 TEST_F(MainWindowTest, ReportShowsLinesJoinedWithCrLf) {
@@ -399,15 +414,69 @@ LONG FormFontHeight(HWND control) {
 TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
   stored_[{"Font", "Size"}] = "10";
   Open();
-  ASSERT_EQ(window_.pixels_per_inch(), 96) << "the test prefix is at 96 dots per inch";
+  HDC screen = GetDC(nullptr);
+  const int screen_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(screen_dpi, 96) << "the test prefix is at 96 dots per inch";
   const ReportFont report = window_.GetReportFont();
+  // Every edge of the design times dpi / 96, rounded half away from zero.
   struct Step {
     int dpi;
     RECT suggested;
+    RECT refresh;                       // in the panel
+    int bar;                            // the bar's height
+    int panel;                          // the width of REFRESH's panel
+    int group;                          // the width of the boxes' group
+    std::array<RECT, kBoxCount> boxes;  // by slot, in the bar
+    int form_font;                      // its height
+    int report_font;                    // its height: 10 points at that scale
+    int least_width;                    // of the whole window
   };
-  for (const Step step :
-       {Step{144, {30, 45, 30 + 675, 45 + 375}}, Step{120, {25, 40, 25 + 563, 40 + 313}},
-        Step{96, {20, 30, 20 + 450, 30 + 250}}}) {
+  const Step steps[] = {
+      {144,
+       {30, 45, 30 + 675, 45 + 375},
+       {3, 15, 101, 53},
+       62,
+       105,
+       554,
+       {{{12, 24, 122, 50},
+         {120, 24, 242, 50},
+         {240, 24, 350, 50},
+         {348, 24, 446, 50},
+         {444, 24, 548, 50}}},
+       -18,
+       -20,
+       675},
+      {120,
+       {25, 40, 25 + 563, 40 + 313},
+       {3, 13, 84, 44},
+       51,
+       88,
+       461,
+       {{{10, 20, 101, 41},
+         {100, 20, 201, 41},
+         {200, 20, 291, 41},
+         {290, 20, 371, 41},
+         {370, 20, 456, 41}}},
+       -15,
+       -17,
+       563},
+      {96,
+       {20, 30, 20 + 450, 30 + 250},
+       {2, 10, 67, 35},
+       41,
+       70,
+       369,
+       {{{8, 16, 81, 33},
+         {80, 16, 161, 33},
+         {160, 16, 233, 33},
+         {232, 16, 297, 33},
+         {296, 16, 365, 33}}},
+       -12,
+       -13,
+       450},
+  };
+  for (const Step& step : steps) {
     SCOPED_TRACE(step.dpi);
     RECT suggested = step.suggested;
     SendMessageW(window_.hwnd(), WM_DPICHANGED, MAKEWPARAM(step.dpi, step.dpi),
@@ -415,31 +484,30 @@ TEST_F(MainWindowTest, DpiChangeRescalesTheFormAndKeepsTheReportsPointSize) {
     RECT rect{};
     GetWindowRect(window_.hwnd(), &rect);
     EXPECT_TRUE(SameRect(rect, step.suggested)) << Describe(rect);
-    EXPECT_EQ(window_.pixels_per_inch(), step.dpi);
 
     RECT client{};
     GetClientRect(window_.hwnd(), &client);
-    const LONG bar = ScaledToDpi(41, step.dpi);
-    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdRefresh)), ScaledRect(kRefreshRect, step.dpi)))
+    const LONG bar = step.bar;
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdRefresh)), step.refresh))
         << Describe(PlaceOf(Control(kIdRefresh)));
     EXPECT_TRUE(
         SameRect(PlaceOf(Control(kIdBar)), {0, client.bottom - bar, client.right, client.bottom}));
-    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdGroup)), {0, 0, ScaledToDpi(369, step.dpi), bar}));
-    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdPanel)),
-                         {client.right - ScaledToDpi(70, step.dpi), 0, client.right, bar}));
+    EXPECT_TRUE(SameRect(PlaceOf(Control(kIdGroup)), {0, 0, step.group, bar}));
+    EXPECT_TRUE(
+        SameRect(PlaceOf(Control(kIdPanel)), {client.right - step.panel, 0, client.right, bar}));
     for (int slot = 0; slot < kBoxCount; ++slot) {
       HWND box = Box(static_cast<BoxSlot>(slot));
-      EXPECT_TRUE(SameRect(PlaceOf(box), ScaledRect(kWin32Boxes[slot].rect, step.dpi)))
+      EXPECT_TRUE(SameRect(PlaceOf(box), step.boxes[static_cast<std::size_t>(slot)]))
           << "box " << slot << " at " << Describe(PlaceOf(box));
-      EXPECT_EQ(FormFontHeight(box), ScaledToDpi(-12, step.dpi));
+      EXPECT_EQ(FormFontHeight(box), step.form_font);
     }
     EXPECT_EQ(window_.GetReportFont(), report) << "the report's point size changed";
-    EXPECT_EQ(window_.report_log_font().lfHeight, -MulDiv(report.size, step.dpi, 72));
+    EXPECT_EQ(ReportFontInUse().lfHeight, step.report_font);
 
     // The minimum width is 450 at the design's scale.
     SetWindowPos(window_.hwnd(), nullptr, 0, 0, 100, 300, SWP_NOMOVE | SWP_NOZORDER);
     GetWindowRect(window_.hwnd(), &rect);
-    EXPECT_EQ(rect.right - rect.left, ScaledToDpi(450, step.dpi));
+    EXPECT_EQ(rect.right - rect.left, step.least_width);
     EXPECT_EQ(window_.GetBounds().width, 450);
   }
 }
@@ -457,7 +525,7 @@ TEST(WindowDpi, StoredBoundsComeBackUnchangedAtEveryCommonScale) {
 TEST_F(MainWindowTest, EveryReportFontIsDeletedOnceReplaced) {
   Open();
   const auto current = [this] {
-    return reinterpret_cast<HFONT>(SendMessageW(window_.report_control(), WM_GETFONT, 0, 0));
+    return reinterpret_cast<HFONT>(SendMessageW(Control(kIdReport), WM_GETFONT, 0, 0));
   };
   const HFONT first = current();
   ASSERT_EQ(GetObjectType(first), static_cast<DWORD>(OBJ_FONT));
@@ -468,9 +536,9 @@ TEST_F(MainWindowTest, EveryReportFontIsDeletedOnceReplaced) {
   LOGFONTA in_use{};
   GetObjectA(second, sizeof in_use, &in_use);
   EXPECT_STREQ(in_use.lfFaceName, "Courier New");
-  EXPECT_EQ(in_use.lfHeight, -MulDiv(12, window_.pixels_per_inch(), 72));
+  EXPECT_EQ(in_use.lfHeight, -16);  // 12 points at 96 dots per inch
 
-  LOGFONTA bold = window_.report_log_font();
+  LOGFONTA bold = in_use;
   bold.lfWeight = FW_BOLD;
   window_.SetReportLogFont(bold);
   EXPECT_EQ(GetObjectType(second), 0u);

@@ -201,7 +201,7 @@ class StuckTypeQueryTest : public ThreadLetterWorkersTest,
 // only while "Unknown" is checked.
 TEST_P(StuckTypeQueryTest, CountsAsTypeUnknown) {
   DriveBoxes boxes = kAllChecked;
-  boxes.unknown = GetParam().unknown_box;
+  boxes[kBoxUnknown] = GetParam().unknown_box;
   drives_.StallAt('X', GatedDrives::Stall::kTypeQuery);
   Scan(boxes);
   EXPECT_EQ(Type('X'), kDriveUnknown);

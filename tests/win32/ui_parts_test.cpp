@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "quorbel_version.h"
 #include "ui/win32/font_dialog.h"
 #include "ui/win32/font_units.h"
 #include "ui/win32/form_layout.h"
@@ -160,7 +161,8 @@ TEST(PopupMenuTest, HoldsFontSeparatorVersionAndTwoCredits) {
   EXPECT_EQ(ItemText(menu.get(), 0), L"Font");
   EXPECT_EQ(GetMenuItemID(menu.get(), 0), kMenuFont);
   EXPECT_EQ(GetMenuState(menu.get(), 1, MF_BYPOSITION) & MF_SEPARATOR, UINT{MF_SEPARATOR});
-  EXPECT_EQ(ItemText(menu.get(), 2), L"Quorbel Ver.1.1.2");
+  // The release the build was made from, as its generated header names it.
+  EXPECT_EQ(ItemText(menu.get(), 2), L"Quorbel Ver." QUORBEL_VERSION_TEXT);
   // The same credit lines as the Qt window's, and README's.
   EXPECT_EQ(ItemText(menu.get(), 3), L"Drive space at a glance");
   EXPECT_EQ(ItemText(menu.get(), 4), L"By the Quorbel developers");

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "app/linux/window_entry.h"
+#include "drives/linux/drive_change_notices.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/linux_letter_workers.h"
 #include "messages/errors.h"
+#include "messages/standard_error.h"
 #include "settings/program_files.h"
 #include "settings/remembered_letters.h"
 #include "ui/main_form.h"
@@ -39,17 +41,17 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
 
     const ProgramFiles files{settings_path, log_path};
     // The same letters as the run without a window, kept in the same file.
-    SettingsLetterMemory letters(OpenProfile(files.settings_path), [](const std::string& text) {
-      std::fprintf(stderr, "quorbel: %s\n", text.c_str());
-    });
+    const FileAccess access = SystemFileAccess();
+    SettingsLetterMemory letters(access.open_profile(files.settings_path),
+                                 [](const std::string& text) { SayOnStandardError(text); });
     LinuxDriveSource source("/", letters);
     LinuxLetterWorkers workers(source);
     // Only an open window follows drives; the unattended run scans once and
     // leaves these unasked.
     linux_drives::DriveChangeNotices notices;
-    return RunQtWindow(qt_argc, qt_argv, argument_count, files, workers, &notices);
+    return RunQtWindow(qt_argc, qt_argv, argument_count, files, access, workers, notices.Watched());
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s: %s\n", kApplicationTitle, ErrorBoxText(error.what()).c_str());
+    SayOnStandardError(ErrorBoxText(error.what()));
     return kExitUnknown;
   }
 }

@@ -50,7 +50,8 @@ int Run(HINSTANCE instance) {
   quorbel::ThreadLetterWorkers workers(drives);
   quorbel::MainWindow window(instance);
   quorbel::TForm1 form(window, workers, quorbel::LocateProgramFiles(),
-                       quorbel::CountCommandLineArguments(GetCommandLineA()));
+                       quorbel::CountCommandLineArguments(GetCommandLineA()),
+                       quorbel::SystemFileAccess());
   window.Attach(form);
   const quorbel::MonitorOutput output = quorbel::CommandLineOutput(GetCommandLineA());
   if (!window.Create()) {

@@ -65,4 +65,11 @@ bool DriveChangeNotices::DrainDeviceEvents() {
   }
 }
 
+DescriptorNotices DriveChangeNotices::Watched() {
+  return {
+      {mount_table_fd(), true, {}},
+      {device_events_fd(), false, [this] { return DrainDeviceEvents(); }},
+  };
+}
+
 }  // namespace quorbel::linux_drives

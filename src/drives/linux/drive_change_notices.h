@@ -8,6 +8,7 @@
 // refuses netlink); then its descriptor is -1 and that notice never comes.
 #pragma once
 
+#include "platform/linux/descriptor_notice.h"
 #include "platform/linux/unique_fd.h"
 
 namespace quorbel::linux_drives {
@@ -26,6 +27,10 @@ class DriveChangeNotices {
   // them concerns a block device (the drives); events of other devices
   // (network, input, power) are dropped.
   bool DrainDeviceEvents();
+
+  // Both, as an event loop watches them; they name this object, which must
+  // outlive them.
+  DescriptorNotices Watched();
 
  private:
   UniqueFd mount_table_;

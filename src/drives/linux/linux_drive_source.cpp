@@ -69,7 +69,6 @@ void LinuxDriveSource::TakePicture(std::vector<RememberedLetter> remembered) {
   remembered_ = std::move(remembered);
   ids_known_ = mount_table_.from_kernel();
   have_picture_ = true;
-  ++pictures_taken_;
 }
 
 linux_drives::ListedMount LinuxDriveSource::Listed(std::uint8_t index) const {

@@ -48,8 +48,6 @@ class LinuxDriveSource : public DriveSource {
   // The letter's mount as the picture listed it, for measuring; it points
   // into letters() and holds until the next BeginScan.
   linux_drives::ListedMount Listed(std::uint8_t index) const;
-  // How many times letters were given out anew from a mount table.
-  std::uint64_t pictures_taken() const { return pictures_taken_; }
 
  private:
   struct Measured {
@@ -68,7 +66,6 @@ class LinuxDriveSource : public DriveSource {
   linux_drives::RememberedSysBlock sys_;
   bool have_picture_ = false;
   bool ids_known_ = false;  // the picture's mount IDs are the kernel's
-  std::uint64_t pictures_taken_ = 0;
   LinuxDriveLetters letters_{};
   std::optional<Measured> measured_;
 };

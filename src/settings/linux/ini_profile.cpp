@@ -72,4 +72,8 @@ std::unique_ptr<Profile> OpenProfile(const std::string& path) {
   return std::make_unique<IniProfile>(path);
 }
 
+FileAccess SystemFileAccess() {
+  return {OpenProfile, ReplaceFileContents};
+}
+
 }  // namespace quorbel

@@ -8,6 +8,7 @@
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/system_error_text.h"
 #include "settings/profile.h"
+#include "settings/program_files.h"
 #include "settings/win32/refused_writes.h"
 
 namespace quorbel {
@@ -88,6 +89,10 @@ class Win32Profile : public Profile {
 
 std::unique_ptr<Profile> OpenProfile(const std::string& path) {
   return std::make_unique<Win32Profile>(path);
+}
+
+FileAccess SystemFileAccess() {
+  return {OpenProfile, ReplaceFileContents};
 }
 
 }  // namespace quorbel

@@ -73,7 +73,15 @@ QPlainTextEdit* MakeReportView(QWidget& window) {
 }  // namespace
 
 std::array<QWidget*, 9> FormControls::bar() const {
-  return {Panel2, Panel1, Button1, GroupBox1, CBVHD, CBVRV, CBVCD, CBVRT, CBVUN};
+  return {Panel2,
+          Panel1,
+          Button1,
+          GroupBox1,
+          boxes[kBoxHardDisk],
+          boxes[kBoxRemovable],
+          boxes[kBoxCdrom],
+          boxes[kBoxRemote],
+          boxes[kBoxUnknown]};
 }
 
 FormControls BuildFormControls(QWidget& window) {
@@ -93,12 +101,9 @@ FormControls BuildFormControls(QWidget& window) {
   // From the window's form font, found once: each search for the Japanese
   // face asks fontconfig again.
   const QFont box_font = CheckBoxQFont(window.font());
-  c.CBVHD = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxHardDisk);
-  c.CBVRV = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxRemovable);
-  c.CBVCD = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxCdrom);
-  c.CBVRT = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxRemote);
-  c.CBVUN = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxUnknown);
-  c.CBVHD->setChecked(true);
+  for (const BoxSlot slot : kBoxSlots) {
+    c.boxes[slot] = MakeBox(*c.GroupBox1, *box_style, box_font, slot);
+  }
 
   c.Panel1 = new QWidget(c.Panel2);
   c.Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -126,11 +131,10 @@ FormControls BuildFormControls(QWidget& window) {
 
   // The bar first, REFRESH before the boxes; the boxes in their own order,
   // which is not the order they are drawn in.
-  const std::array<QCheckBox*, kBoxCount> boxes = c.boxes();
   QWidget* previous = c.Button1;
   for (const BoxSlot slot : kBoxTabOrder) {
-    QWidget::setTabOrder(previous, boxes[slot]);
-    previous = boxes[slot];
+    QWidget::setTabOrder(previous, c.boxes[slot]);
+    previous = c.boxes[slot];
   }
   return c;
 }

@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "ui/form_design.h"
+
 class QCheckBox;
 class QGroupBox;
 class QPlainTextEdit;
@@ -20,14 +22,10 @@ struct FormControls {
   QWidget* Panel1 = nullptr;  // its right end, holding REFRESH
   QGroupBox* GroupBox1 = nullptr;
   QPushButton* Button1 = nullptr;
-  QCheckBox* CBVHD = nullptr;
-  QCheckBox* CBVRV = nullptr;
-  QCheckBox* CBVCD = nullptr;
-  QCheckBox* CBVRT = nullptr;
-  QCheckBox* CBVUN = nullptr;
+  // The category boxes by slot (CBVHD, CBVRV, CBVCD, CBVRT, CBVUN), left to
+  // right on the bar.
+  std::array<QCheckBox*, kBoxCount> boxes{};
 
-  // Left to right on the bar.
-  std::array<QCheckBox*, 5> boxes() const { return {CBVHD, CBVRV, CBVCD, CBVRT, CBVUN}; }
   // Everything on the bar that opens its pop-up menu.
   std::array<QWidget*, 9> bar() const;
 };

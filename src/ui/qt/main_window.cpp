@@ -13,12 +13,12 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
 
 #include "messages/errors.h"
+#include "messages/standard_error.h"
 #include "ui/form_scale.h"
 #include "ui/qt/bar_popup_menu.h"
 #include "ui/qt/error_box.h"
@@ -39,11 +39,11 @@ constexpr int kRoundingSlack = 2;
 }  // namespace
 
 MainWindow::MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
-                       ProfileOpener open_profile)
+                       FileAccess access)
     : positions_unknown_(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
   BuildControls();
-  form_ = std::make_unique<TForm1>(*this, workers, std::move(files), argument_count,
-                                   std::move(open_profile));
+  form_ =
+      std::make_unique<TForm1>(*this, workers, std::move(files), argument_count, std::move(access));
 }
 
 void MainWindow::BuildControls() {
@@ -51,8 +51,10 @@ void MainWindow::BuildControls() {
   setFont(FormQFont());
   setWindowIcon(ProgramIcon());
   controls_ = BuildFormControls(*this);
+  // As designed, until the settings say otherwise.
+  SetBoxes(DriveBoxes{});
   resize(kDesignClientWidth, kDesignClientHeight);
-  setMinimumWidth(kMinimumWidth);
+  setMinimumWidth(LeastWidth(kDesignDpi));
   FollowReportFont();
 
   popup_menu_ = new BarPopupMenu(*this);
@@ -73,7 +75,7 @@ void MainWindow::BuildControls() {
 
   connect(controls_.Button1, &QPushButton::clicked, this,
           [this] { Dispatch([this] { form_->Button1Click(); }); });
-  for (QCheckBox* box : controls_.boxes()) {
+  for (QCheckBox* box : controls_.boxes) {
     connect(box, &QCheckBox::clicked, this, [this] { Dispatch([this] { form_->CBVHDClick(); }); });
   }
 }
@@ -154,7 +156,7 @@ void MainWindow::FollowReportFont() {
 // as none, and the minimum holds the client area when it comes.
 WindowBounds MainWindow::AtLeastSize(const WindowBounds& bounds) const {
   const QMargins frame = FrameMargins(*this);
-  return AtLeast(bounds, kMinimumWidth, minimumHeight() + frame.top() + frame.bottom());
+  return quorbel::AtLeastSize(bounds, kDesignDpi, minimumHeight() + frame.top() + frame.bottom());
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
@@ -203,16 +205,13 @@ bool MainWindow::ResizedFromPlace(const QSize& size) const {
 }
 
 void MainWindow::SetBoxes(const DriveBoxes& boxes) {
-  controls_.CBVHD->setChecked(boxes.hard_disk);
-  controls_.CBVRV->setChecked(boxes.removable);
-  controls_.CBVCD->setChecked(boxes.cdrom);
-  controls_.CBVRT->setChecked(boxes.remote);
-  controls_.CBVUN->setChecked(boxes.unknown);
+  for (const BoxSlot slot : kBoxSlots) controls_.boxes[slot]->setChecked(boxes[slot]);
 }
 
 DriveBoxes MainWindow::GetBoxes() {
-  return {controls_.CBVHD->isChecked(), controls_.CBVRV->isChecked(), controls_.CBVCD->isChecked(),
-          controls_.CBVRT->isChecked(), controls_.CBVUN->isChecked()};
+  DriveBoxes boxes;
+  for (const BoxSlot slot : kBoxSlots) boxes[slot] = controls_.boxes[slot]->isChecked();
+  return boxes;
 }
 
 void MainWindow::SetReportFont(const ReportFont& font) {
@@ -264,13 +263,13 @@ void MainWindow::StopRescanTimer() {
 void MainWindow::FollowDriveChanges() {
   if (following_) return;
   following_ = true;
-  for (const ChangeNotice& notice : notices_) {
+  for (const DescriptorNotice& notice : notices_) {
     if (notice.fd < 0) continue;
     auto* notifier = new QSocketNotifier(
         notice.fd, notice.urgent ? QSocketNotifier::Exception : QSocketNotifier::Read, this);
-    const std::function<bool()>* drain = &notice.drain;
-    connect(notifier, &QSocketNotifier::activated, this, [this, drain] {
-      if (!*drain || (*drain)()) Dispatch([this] { form_->DrivesChanged(); });
+    // The notifier keeps its own drain: the list may be replaced meanwhile.
+    connect(notifier, &QSocketNotifier::activated, this, [this, drain = notice.drain] {
+      if (!drain || drain()) Dispatch([this] { form_->DrivesChanged(); });
     });
   }
 }
@@ -284,8 +283,7 @@ void MainWindow::ShowError(const std::string& text) {
 }
 
 void MainWindow::ShowAlert(const std::string& text) {
-  std::fprintf(stderr, "quorbel: %s\n", text.c_str());
-  std::fflush(stderr);
+  SayOnStandardError(text);
 }
 
 void MainWindow::ShowNotice(const std::string& text) {
@@ -324,7 +322,7 @@ void MainWindow::FollowFrame() {
   const bool spans_screen =
       on != nullptr && frameGeometry().width() >= on->availableGeometry().width();
   if (windowState() == Qt::WindowNoState && !spans_screen) {
-    setMinimumWidth(std::max(0, kMinimumWidth - frame.left() - frame.right()));
+    setMinimumWidth(std::max(0, LeastWidth(kDesignDpi) - frame.left() - frame.right()));
   }
   if (!placed_ || placed_->framed || windowState() != Qt::WindowNoState) return;
   if (frame.isNull()) {

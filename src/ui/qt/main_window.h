@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/linux/descriptor_notice.h"
 #include "ui/form_view.h"
 #include "ui/main_form.h"
 #include "ui/qt/busy_cursor.h"
@@ -24,9 +25,9 @@ class MainWindow : public QWidget, public FormView {
   Q_OBJECT
 
  public:
-  // Every scan runs the letters' work in workers, with the deadline.
-  MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
-             ProfileOpener open_profile = OpenProfile);
+  // Every scan runs the letters' work in workers, with the deadline; the
+  // settings and the log are reached through access.
+  MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count, FileAccess access);
   ~MainWindow() override;
 
   // The creation sequence, then the first show: minimized for the
@@ -34,21 +35,13 @@ class MainWindow : public QWidget, public FormView {
   void Start();
 
   TForm1& form() { return *form_; }
-  const FormControls& controls() const { return controls_; }
-  BarPopupMenu& popup_menu() { return *popup_menu_; }
-  QTimer& close_timer() { return *Timer1; }
-  QTimer& rescan_timer() { return *rescan_timer_; }
 
   // The system's notices that drives came or went, followed once the window
   // logic asks (FollowDriveChanges): each descriptor is then watched on this
-  // thread, and when it reports, drain is called and, when it says so, the
-  // logic hears of it. Nothing is asked while nothing happens.
-  struct ChangeNotice {
-    int fd = -1;
-    bool urgent = false;  // POLLPRI (the mount table) rather than POLLIN
-    std::function<bool()> drain;
-  };
-  void SetDriveChangeNotices(std::vector<ChangeNotice> notices) { notices_ = std::move(notices); }
+  // thread, and when it reports, its drain is called and, when it says so,
+  // the logic hears of it. Nothing is asked while nothing happens. Notices
+  // given after the following began are not watched.
+  void SetDriveChangeNotices(DescriptorNotices notices) { notices_ = std::move(notices); }
 
   // The pop-up menu's "Font" item.
   void FontSize1Click();
@@ -98,7 +91,7 @@ class MainWindow : public QWidget, public FormView {
   BarPopupMenu* popup_menu_ = nullptr;
   QTimer* Timer1 = nullptr;
   QTimer* rescan_timer_ = nullptr;
-  std::vector<ChangeNotice> notices_;
+  DescriptorNotices notices_;
   bool following_ = false;
   BusyCursor busy_;
   ReportFont report_font_;

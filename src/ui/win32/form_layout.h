@@ -31,9 +31,13 @@ constexpr WideCaption Widen(const char* ascii) {
 }
 
 inline constexpr std::array<BoxDesign, kBoxCount> kWin32Boxes = BoxesFor(FormToolkit::kWin32);
-inline constexpr std::array<WideCaption, kBoxCount> kBoxCaptions{
-    Widen(kWin32Boxes[0].caption), Widen(kWin32Boxes[1].caption), Widen(kWin32Boxes[2].caption),
-    Widen(kWin32Boxes[3].caption), Widen(kWin32Boxes[4].caption)};
+constexpr std::array<WideCaption, kBoxCount> WidenBoxCaptions() {
+  std::array<WideCaption, kBoxCount> captions{};
+  for (const BoxSlot slot : kBoxSlots) captions[slot] = Widen(kWin32Boxes[slot].caption);
+  return captions;
+}
+
+inline constexpr std::array<WideCaption, kBoxCount> kBoxCaptions = WidenBoxCaptions();
 
 // The five boxes left to right, positions inside the group frame.
 struct BoxPlacement {
@@ -43,7 +47,7 @@ struct BoxPlacement {
 
 constexpr std::array<BoxPlacement, kBoxCount> PlaceBoxes() {
   std::array<BoxPlacement, kBoxCount> placements{};
-  for (std::size_t slot = 0; slot < placements.size(); ++slot) {
+  for (const BoxSlot slot : kBoxSlots) {
     placements[slot] = {kBoxCaptions[slot].text, ToRect(kWin32Boxes[slot].rect)};
   }
   return placements;

@@ -160,9 +160,8 @@ void MainWindow::ApplyDpi(int dpi) {
   SetReportLogFont(report_font);
 
   MoveTo(refresh_, ScaledRect(kRefreshRect, dpi));
-  for (int slot = 0; slot < kBoxCount; ++slot) {
+  for (const BoxSlot slot : kBoxSlots)
     MoveTo(boxes_[slot], ScaledRect(kWin32Boxes[slot].rect, dpi));
-  }
   LayOut();
 }
 
@@ -251,22 +250,22 @@ void MainWindow::SetBounds(const WindowBounds& stored) {
   const int dpi = pixels_per_inch_;
   const int least_height = LeastHeight();
   asked_height_ = ScaledToDpi(stored.height, dpi);
-  const WindowBounds wanted = AtLeast(ScaledToDpi(stored, dpi), MinimumWidth(), least_height);
-  const WindowBounds bounds = ReachableBounds(wanted, dpi_.TitleBarHeight(dpi), WorkAreas());
-  const int width = std::max(bounds.width, MinimumWidth());
-  const int height = std::max(bounds.height, least_height);
+  const WindowBounds wanted = AtLeastSize(ScaledToDpi(stored, dpi), dpi, least_height);
+  // A work area smaller than that still gets the least size.
+  const WindowBounds bounds = AtLeastSize(
+      ReachableBounds(wanted, dpi_.TitleBarHeight(dpi), WorkAreas()), dpi, least_height);
   if (IsIconic(main_) || IsZoomed(main_)) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     GetWindowPlacement(main_, &placement);
-    RECT rect{bounds.left, bounds.top, bounds.left + width, bounds.top + height};
+    RECT rect{bounds.left, bounds.top, bounds.left + bounds.width, bounds.top + bounds.height};
     const POINT offset = WorkAreaOffset(rect);
     OffsetRect(&rect, -offset.x, -offset.y);
     placement.rcNormalPosition = rect;
     SetWindowPlacement(main_, &placement);
     return;
   }
-  SetWindowPos(main_, nullptr, bounds.left, bounds.top, width, height,
+  SetWindowPos(main_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -287,23 +286,16 @@ WindowBounds MainWindow::GetBounds() {
 }
 
 void MainWindow::SetBoxes(const DriveBoxes& boxes) {
-  const bool states[kBoxCount] = {boxes.hard_disk, boxes.removable, boxes.cdrom, boxes.remote,
-                                  boxes.unknown};
-  for (int slot = 0; slot < kBoxCount; ++slot) {
-    SendMessageW(boxes_[slot], BM_SETCHECK, states[slot] ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (const BoxSlot slot : kBoxSlots) {
+    SendMessageW(boxes_[slot], BM_SETCHECK, boxes[slot] ? BST_CHECKED : BST_UNCHECKED, 0);
   }
 }
 
 DriveBoxes MainWindow::GetBoxes() {
-  const auto checked = [this](BoxSlot slot) {
-    return SendMessageW(boxes_[slot], BM_GETCHECK, 0, 0) == BST_CHECKED;
-  };
   DriveBoxes boxes;
-  boxes.hard_disk = checked(kBoxHardDisk);
-  boxes.removable = checked(kBoxRemovable);
-  boxes.cdrom = checked(kBoxCdrom);
-  boxes.remote = checked(kBoxRemote);
-  boxes.unknown = checked(kBoxUnknown);
+  for (const BoxSlot slot : kBoxSlots) {
+    boxes[slot] = SendMessageW(boxes_[slot], BM_GETCHECK, 0, 0) == BST_CHECKED;
+  }
   return boxes;
 }
 

@@ -55,10 +55,6 @@ class MainWindow : public FormView {
   void ShowFirst();
 
   HWND hwnd() const { return main_; }
-  HWND report_control() const { return report_; }
-  const LOGFONTA& report_log_font() const { return report_log_font_; }
-  // The window's DPI, which the report font's point size is counted at.
-  int pixels_per_inch() const { return pixels_per_inch_; }
   // The font dialog's OK and Apply land here.
   void SetReportLogFont(const LOGFONTA& font);
 

@@ -20,20 +20,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$program"
 
-# shellcheck source=../../support/dead_fuse_mount.sh
-. "$here/../../support/dead_fuse_mount.sh"
-if ! why=$(dead_mount_available); then
-  skip "$why"
-fi
-
-work=$(mktemp -d)
-cleanup() {
-  dead_mount_release_all
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+# shellcheck source=../../support/fuse_work.sh
+. "$here/../../support/fuse_work.sh"
+fuse_work_setup
 
 program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
 mount -t tmpfs -o size=$((program_mb + 16))m tmpfs "$work" || {
@@ -69,21 +58,6 @@ run_quorbel() {
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# Processes running the copy of the program: the run itself and its children.
-program_processes() {
-  find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$work/app/quorbel" 2>/dev/null | wc -l
-}
-
-# Waits up to 5 s for every process of the program to be gone.
-no_program_left() {
-  local _
-  for _ in $(seq 50); do
-    [ "$(program_processes)" -eq 0 ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # Letters of the log lines that carry these figures.
 letters_with() {

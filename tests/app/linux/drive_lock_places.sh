@@ -21,23 +21,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$program"
 
-# shellcheck source=../../support/dead_fuse_mount.sh
-. "$here/../../support/dead_fuse_mount.sh"
-if ! why=$(dead_mount_available); then
-  skip "$why"
-fi
+# shellcheck source=../../support/fuse_work.sh
+. "$here/../../support/fuse_work.sh"
 need_programs setpriv
-
+# The work directory is made in a /tmp of this namespace's own.
 mount -t tmpfs -o mode=1777 tmpfs /tmp || skip "cannot mount tmpfs"
-work=$(mktemp -d)
-cleanup() {
-  dead_mount_release_all
-  umount /etc/passwd 2>/dev/null
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+fuse_work_setup
+fuse_work_cleanup() { umount /etc/passwd 2>/dev/null; }
 
 mount -t tmpfs -o size=64m,mode=755 tmpfs "$work" || skip "cannot mount tmpfs"
 user=54331
@@ -79,9 +69,6 @@ stuck_children() {
     pid=${pid%/exe}
     grep -q '^State:[[:space:]]*D' "/proc/$pid/status" 2>/dev/null && echo "$pid"
   done
-}
-program_processes() {
-  find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$work/app/quorbel" 2>/dev/null | wc -l
 }
 
 # Ends the stuck drive, so that the stuck child's call returns, and waits

@@ -121,7 +121,7 @@ status=$?
 [ "$status" -eq 3 ] || fail "full-disk run exited $status"
 [ "$(cat "$work/full/QUORBEL.LOG")" = $'old log\r' ] || fail "old log damaged"
 [ "$(cat "$work/full/QUORBEL.INI")" = $'[Font]\r\nName=Old\r' ] || fail "old settings damaged"
-grep -q "^Quorbel: " "$work/err" || fail "errors not reported: $(cat "$work/err")"
+grep -q "^quorbel: " "$work/err" || fail "errors not reported: $(cat "$work/err")"
 ls "$work/full" | grep -q '\.tmp$' && fail "temporary files left behind"
 
 # --- A log that cannot be created: reported, settings still written -------
@@ -130,7 +130,7 @@ cp "$program" "$work/nolog/quorbel"
 run_quorbel "$work/nolog" x >/dev/null 2>"$work/err"
 status=$?
 [ "$status" -eq 3 ] || fail "unwritable-log run exited $status"
-grep -qF "Quorbel: ﾌｧｲﾙ $work/nolog/QUORBEL.LOG を作成できません." "$work/err" ||
+grep -qF "quorbel: ﾌｧｲﾙ $work/nolog/QUORBEL.LOG を作成できません." "$work/err" ||
   fail "wrong message: $(cat "$work/err")"
 [ -f "$work/nolog/QUORBEL.INI" ] || fail "settings not written after the failed log"
 
@@ -145,9 +145,9 @@ chmod 0444 "$work/frozen/QUORBEL.LOG" "$work/frozen/QUORBEL.INI"
   setpriv --reuid=65534 --regid=65534 --clear-groups "$work/frozen/quorbel" x) >/dev/null 2>"$work/err"
 status=$?
 [ "$status" -eq 3 ] || fail "read-only files: run exited $status"
-grep -qF "Quorbel: ﾌｧｲﾙ $work/frozen/QUORBEL.LOG を作成できません." "$work/err" ||
+grep -qF "quorbel: ﾌｧｲﾙ $work/frozen/QUORBEL.LOG を作成できません." "$work/err" ||
   fail "read-only log: wrong message: $(cat "$work/err")"
-grep -qF "Quorbel: $work/frozen/QUORBEL.INI に書き込めません." "$work/err" ||
+grep -qF "quorbel: $work/frozen/QUORBEL.INI に書き込めません." "$work/err" ||
   fail "read-only settings: wrong message: $(cat "$work/err")"
 [ "$(cat "$work/frozen/QUORBEL.LOG")" = $'old log\r' ] || fail "read-only log replaced"
 [ "$(cat "$work/frozen/QUORBEL.INI")" = $'[Font]\r\nName=Frozen\r' ] || fail "read-only settings replaced"

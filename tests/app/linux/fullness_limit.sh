@@ -12,6 +12,8 @@ program=$(readlink -f "$program")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../support/private_mounts.sh
 . "$here/../../support/private_mounts.sh"
+# shellcheck source=../../support/said_lines.sh
+. "$here/../../support/said_lines.sh"
 in_private_mount_namespace "$0" "$program"
 
 failures=0
@@ -102,7 +104,7 @@ rm -f "$log"
 mkdir "$log"
 run_quorbel
 [ "$status" -eq 1 ] || fail "run with an error and a full drive exited $status"
-grep -q '^Quorbel: ' "$work/err" || fail "the error was not reported: $(cat "$work/err")"
+error_lines "$work/err" >/dev/null || fail "the error was not reported: $(cat "$work/err")"
 grep -qx "quorbel: $letter: 100% used (limit 100%)" "$work/err" || fail "the alert was lost: $(cat "$work/err")"
 # The error alone: the run could not do its job.
 printf '[SetUp]\r\nScanFixed=1\r\n' >"$ini"

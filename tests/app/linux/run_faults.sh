@@ -34,23 +34,15 @@ for fd in "/proc/$$/fd/"*; do
   [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
 done
 
-# shellcheck source=../../support/dead_fuse_mount.sh
-. "$here/../../support/dead_fuse_mount.sh"
-if ! why=$(dead_mount_available); then
-  skip "$why"
-fi
+# shellcheck source=../../support/fuse_work.sh
+. "$here/../../support/fuse_work.sh"
+# shellcheck source=../../support/said_lines.sh
+. "$here/../../support/said_lines.sh"
 need_programs setpriv
-
 # A /tmp of this namespace's own: the locks' shared place, never the host's.
+# The work directory is made in it.
 mount -t tmpfs -o mode=1777 tmpfs /tmp || skip "cannot mount tmpfs"
-work=$(mktemp -d)
-cleanup() {
-  dead_mount_release_all
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+fuse_work_setup
 
 program_kb=$(($(stat -c %s "$program") / 1024 + 1))
 mount -t tmpfs -o size=64m tmpfs "$work" || skip "cannot mount tmpfs"
@@ -71,27 +63,6 @@ run_quorbel() {
   status=$?
 }
 
-# Processes running the copy of the program: runs and their children.
-program_processes() {
-  find /proc -mindepth 2 -maxdepth 2 -name exe -lname "$work/app/quorbel" 2>/dev/null | wc -l
-}
-# Waits up to 5 s for every process of the program to be gone and every
-# drive lock let go (a process on its way out no longer shows its program
-# but may still hold its files).
-no_program_left() {
-  local _ lock free
-  for _ in $(seq 50); do
-    free=1
-    for lock in "$work"/runtime/quorbel/*.lock; do
-      [ -e "$lock" ] || continue
-      flock -n "$lock" true || free=0
-    done
-    [ "$(program_processes)" -eq 0 ] && [ "$free" -eq 1 ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # The letter of the log line that carries the figures of the mounted
 # directory $1 (the FUSE share shows those of the tmpfs behind it; the one
 # that is not the tmpfs itself).
@@ -105,8 +76,8 @@ figures_of() {
 }
 
 # Line numbers (in $work/err) of the first error line and the last alert.
-first_error_line() { grep -n '^Quorbel: ' "$work/err" | head -1 | cut -d: -f1; }
-last_alert_line() { grep -n '^quorbel: [A-Z]: ' "$work/err" | tail -1 | cut -d: -f1; }
+first_error_line() { line_numbers error "$work/err" | head -1; }
+last_alert_line() { line_numbers alert "$work/err" | tail -1; }
 
 # Fingerprint of the program's directory: names, sizes and contents.
 app_state() {
@@ -205,29 +176,30 @@ for limit in $(seq 4 16); do
     ulimit -n '"$limit"' && exec "$0" "$@"'
   said=$(cat "$work/err")
   for letter in $(echo "$healthy" | grep -o .); do
-    grep -q "^quorbel: $letter: " "$work/err" && fail "ulimit -n $limit: a false alert for $letter: $said"
+    alert_lines "$work/err" | grep -q "^quorbel: $letter: " &&
+      fail "ulimit -n $limit: a false alert for $letter: $said"
     if grep -q "^ $letter:  Disk Read Error" "$log" 2>/dev/null; then
       [ "$status" -ne 0 ] || fail "ulimit -n $limit: $letter unmeasured, yet status $status: $said"
-      grep -q "^Quorbel: $letter: cannot be measured (.*Too many open files)\$" "$work/err" ||
+      grep -q "^quorbel: $letter: cannot be measured (.*Too many open files)\$" "$work/err" ||
         fail "ulimit -n $limit: $letter unmeasured without its reason: $said"
     fi
   done
   # 2: the dead share was measured, and is critical; 3: it could not even
   # be measured, which the run says as an error with its reason.
-  if grep -q '^Quorbel: ' "$work/err"; then
-    grep -q '^Quorbel: .*(.*: .*)$' "$work/err" || fail "ulimit -n $limit: an error without a reason: $said"
+  if error_lines "$work/err" >/dev/null; then
+    error_lines "$work/err" | grep -q '(.*: .*)$' || fail "ulimit -n $limit: an error without a reason: $said"
   fi
   case $status in
     127) grep -q 'error while loading shared libraries' "$work/err" ||
       fail "ulimit -n $limit: status 127: $said" ;; # the program could not even start
     2) grep -qE "^quorbel: [$dead]: cannot be read" "$work/err" ||
          fail "ulimit -n $limit: status 2 without the dead share's alert: $said"
-       if ! grep -q '^Quorbel: ' "$work/err"; then
+       if ! error_lines "$work/err" >/dev/null; then
          [ "$(grep -cF -- "$(figures_of "$work/healthy-back")" "$log")" -eq 2 ] ||
            fail "ulimit -n $limit: status 2 without the healthy share's figures"
        fi ;;
-    3) grep -q '^Quorbel: ' "$work/err" || fail "ulimit -n $limit: status 3 without an error: $said"
-       grep -q '^quorbel: [A-Z]: ' "$work/err" && fail "ulimit -n $limit: an alert, yet status 3: $said" ;;
+    3) error_lines "$work/err" >/dev/null || fail "ulimit -n $limit: status 3 without an error: $said"
+       alert_lines "$work/err" >/dev/null && fail "ulimit -n $limit: an alert, yet status 3: $said" ;;
     *) fail "ulimit -n $limit: status $status: $said" ;;
   esac
   no_program_left || fail "ulimit -n $limit: $(program_processes) process(es) left"

@@ -199,6 +199,18 @@ ChildOutcome InPrivateMountNamespace(const std::function<ChildOutcome()>& check)
   return {static_cast<ChildOutcome::Kind>(report[0] - '0'), report.substr(1)};
 }
 
+// A memory holding one line every picture of the drives ignores (C: is
+// always the filesystem at /), and says so: each picture the source takes
+// complains of it once, which counts the pictures from outside.
+class PictureCounter : public RunLetterMemory {
+ public:
+  PictureCounter() { RunLetterMemory::Keep({{'C', "/srv/not-the-root", {}}}); }
+  void Complain(const std::string& text) override {
+    if (text.find("C: is always the filesystem mounted at /") != std::string::npos) ++pictures;
+  }
+  int pictures = 0;
+};
+
 // The letter whose mount point is point, or DriveCount.
 std::uint8_t LetterOf(const LinuxDriveSource& source, const std::string& point) {
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
@@ -220,10 +232,11 @@ TEST(LinuxDriveSource, MountsAndUnmountsAreSeenAtTheNextScan) {
     if (::mkdtemp(dir_template) == nullptr) return {ChildOutcome::kSkipped, "mkdtemp in /tmp"};
     const std::string dir = dir_template;
 
-    LinuxDriveSource source("/");
+    PictureCounter pictures;
+    LinuxDriveSource source("/", pictures);
     source.BeginScan();
     source.BeginScan();
-    expect(source.pictures_taken() == 1, "picture taken again with nothing changed");
+    expect(pictures.pictures == 1, "picture taken again with nothing changed");
     expect(LetterOf(source, dir) == DriveCount, "letter before the mount");
     if (source.DriveType(DriveCount - 1) != kDriveNoRootDir) {
       ::rmdir(dir.c_str());
@@ -235,7 +248,7 @@ TEST(LinuxDriveSource, MountsAndUnmountsAreSeenAtTheNextScan) {
       return {ChildOutcome::kSkipped, std::string("mounting tmpfs: ") + std::strerror(errno)};
     }
     source.BeginScan();
-    expect(source.pictures_taken() == 2, "no new picture after the mount");
+    expect(pictures.pictures == 2, "no new picture after the mount");
     const std::uint8_t index = LetterOf(source, dir);
     expect(index < DriveCount, "no letter for the new mount");
     if (index < DriveCount) {
@@ -249,7 +262,7 @@ TEST(LinuxDriveSource, MountsAndUnmountsAreSeenAtTheNextScan) {
     const bool unmounted = ::umount(dir.c_str()) == 0;
     expect(unmounted, "umount");
     source.BeginScan();
-    expect(source.pictures_taken() == 3, "no new picture after the unmount");
+    expect(pictures.pictures == 3, "no new picture after the unmount");
     expect(LetterOf(source, dir) == DriveCount, "letter left after the unmount");
     if (unmounted) ::rmdir(dir.c_str());
     return {failures.empty() ? ChildOutcome::kPassed : ChildOutcome::kFailed, failures};
@@ -467,12 +480,13 @@ TEST_F(CopiedFixture, NewPictureOnlyWhenTheTableOrTheDevicesChange) {
     fs::remove_all(root_);
     fs::copy(FixtureRoot("laptop"), root_,
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    LinuxDriveSource source(root_.string());
+    PictureCounter pictures;
+    LinuxDriveSource source(root_.string(), pictures);
     source.BeginScan();
-    ASSERT_EQ(source.pictures_taken(), 1u);
+    ASSERT_EQ(pictures.pictures, 1);
     row.change(root_);
     source.BeginScan();
-    EXPECT_EQ(source.pictures_taken(), row.new_picture ? 2u : 1u);
+    EXPECT_EQ(pictures.pictures, row.new_picture ? 2 : 1);
     ExpectLetters(source.letters(), row.letters_after);
   }
 }
@@ -504,20 +518,20 @@ TEST_F(CopiedFixture, DrivesAreRememberedByMountPointOrStableDeviceName) {
 }
 
 TEST_F(CopiedFixture, ALetterPinnedMeanwhileCountsAtTheNextScan) {
-  RunLetterMemory memory;
+  PictureCounter memory;
   LinuxDriveSource source(root_.string(), memory);
   source.BeginScan();
   source.BeginScan();
-  ASSERT_EQ(source.pictures_taken(), 1u);
+  ASSERT_EQ(memory.pictures, 1);
   memory.Keep({{'G', "/media/u/STICK", {}}, {'H', "/mnt/nas", {}}});
   source.BeginScan();
-  EXPECT_EQ(source.pictures_taken(), 2u);
+  EXPECT_EQ(memory.pictures, 2);
   ExpectLetters(source.letters(),
                 WithLetters(kLaptopLetters, {{'G', kDriveRemovable, "/media/u/STICK"},
                                              {'H', kDriveRemote, "/mnt/nas"}}));
   // The picture's own lines are no reason for another.
   source.BeginScan();
-  EXPECT_EQ(source.pictures_taken(), 2u);
+  EXPECT_EQ(memory.pictures, 2);
 }
 
 TEST_F(CopiedFixture, KeptAnswerDoesNotOutliveItsScan) {

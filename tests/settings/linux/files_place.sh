@@ -17,20 +17,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$program"
 need_programs setpriv setfacl strace
-# shellcheck source=../../support/dead_fuse_mount.sh
-. "$here/../../support/dead_fuse_mount.sh"
-if ! why=$(dead_mount_available); then
-  skip "$why"
-fi
-
-work=$(mktemp -d)
-cleanup() {
-  dead_mount_release_all
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
+# shellcheck source=../../support/fuse_work.sh
+. "$here/../../support/fuse_work.sh"
+fuse_work_setup
 
 # One copy of the program for each case, which a sanitizer build makes large.
 program_mb=$(($(stat -c %s "$program") / 1048576 + 1))

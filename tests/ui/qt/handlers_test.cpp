@@ -1,6 +1,9 @@
 // What the user's actions do: a box click re-filters the last scan without
 // touching a drive, REFRESH scans once under the busy cursor, and the
 // creation sequence runs before the window is first seen.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QCursor>
 #include <QPushButton>
@@ -39,7 +42,7 @@ class HandlersTest : public QtWindowTest {
   HandlersTest() { FillSampleMachine(watched); }
 
   qt::MainWindow& OpenWatched() {
-    window = std::make_unique<qt::MainWindow>(watched_workers, dir.files(), 0, OpenProfile);
+    window = std::make_unique<qt::MainWindow>(watched_workers, dir.files(), 0, SystemFileAccess());
     watched.window = window.get();
     window->Start();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -80,7 +83,7 @@ TEST_F(HandlersTest, ClickingABoxShowsOrHidesItsDrivesWithoutMeasuringAnything) 
 
 TEST_F(HandlersTest, RefreshScansOnceUnderTheBusyCursorAndMeasuresWhatTheBoxesNowAsk) {
   OpenWatched();
-  QTest::mouseClick(controls().CBVCD, Qt::LeftButton);
+  QTest::mouseClick(controls().boxes[kBoxCdrom], Qt::LeftButton);
   // Scanned while its box was clear: the kind word, no figures.
   EXPECT_TRUE(ReportText().contains(QStringLiteral(" D:  CD-ROM")));
   const int scans = watched.scans;
@@ -138,10 +141,37 @@ TEST_F(HandlersTest, UnpairedEndsOfTheBusyCursorLeaveOtherCursorsAlone) {
 
 TEST_F(HandlersTest, CloseTimerIsASingleTenMillisecondShot) {
   OpenWatched();
-  QTimer& timer = window->close_timer();
+  QTimer& timer = *window->findChild<QTimer*>(QStringLiteral("Timer1"));
   EXPECT_TRUE(timer.isSingleShot());
   EXPECT_EQ(timer.interval(), 10);
   EXPECT_FALSE(timer.isActive());  // only the unattended run starts it
+}
+
+// The notices may be given again while the window follows them: each
+// descriptor it watches keeps its own drain, so a notice still reaches the
+// logic, which scans once the burst is over.
+TEST_F(HandlersTest, NoticesGivenAgainWhileFollowedStillReachTheLogic) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
+  int drained = 0;
+  window = std::make_unique<qt::MainWindow>(watched_workers, dir.files(), 0, SystemFileAccess());
+  window->SetDriveChangeNotices({{ends[0], false, [&drained, fd = ends[0]] {
+                                    char bytes[16];
+                                    while (::read(fd, bytes, sizeof bytes) > 0) {
+                                    }
+                                    ++drained;
+                                    return true;
+                                  }}});
+  window->Start();
+  window->SetDriveChangeNotices({});
+  const int scans = watched.scans;
+
+  ASSERT_EQ(::write(ends[1], "x", 1), 1);
+  EXPECT_TRUE(WaitUntil([&drained] { return drained == 1; })) << "the notice was not drained";
+  EXPECT_TRUE(WaitUntil([&] { return watched.scans == scans + 1; })) << "no rescan followed";
+  window.reset();
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 }  // namespace

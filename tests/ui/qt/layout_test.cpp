@@ -46,7 +46,7 @@ TEST_F(LayoutTest, CheckBoxesHaveTheirCaptionsPlacesAndSizesLeftToRight) {
 
 TEST_F(LayoutTest, EveryCaptionFitsBesideItsTick) {
   Open();
-  for (QCheckBox* box : controls().boxes()) {
+  for (QCheckBox* box : controls().boxes) {
     SCOPED_TRACE(box->text().toStdString());
     QStyleOptionButton option;
     option.initFrom(box);
@@ -120,13 +120,13 @@ TEST_F(LayoutTest, SpaceEnterAndKeypadEnterPressTheFocusedRefresh) {
     EXPECT_EQ(source.scans, scans + 1);
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), controls().CBVHD);
+  ASSERT_EQ(QApplication::focusWidget(), controls().boxes[kBoxHardDisk]);
   const int scans = source.scans;
   for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-    QTest::keyClick(controls().CBVHD, key);
+    QTest::keyClick(controls().boxes[kBoxHardDisk], key);
   }
   EXPECT_EQ(source.scans, scans);
-  EXPECT_TRUE(controls().CBVHD->isChecked());
+  EXPECT_TRUE(controls().boxes[kBoxHardDisk]->isChecked());
 }
 
 TEST_F(LayoutTest, ReportViewIsReadOnlyWrapsAndScrollsOnlyUpAndDown) {

@@ -23,7 +23,7 @@ TEST_F(QtWindowTest, ThousandRefreshesAndFontChangesKeepMemoryFlat) {
   const auto round = [&](int i) {
     QTest::mouseClick(controls().Button1, Qt::LeftButton);
     form.SetReportFont({fonts[static_cast<std::size_t>(i) % fonts.size()], 8 + i % 7});
-    QTest::mouseClick(controls().CBVCD, Qt::LeftButton);
+    QTest::mouseClick(controls().boxes[kBoxCdrom], Qt::LeftButton);
     form.repaint();
     QApplication::processEvents();
   };

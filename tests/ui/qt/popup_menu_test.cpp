@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "ui/qt/bar_popup_menu.h"
+#include "quorbel_version.h"
 #include "window_fixture.h"
 
 namespace quorbel::testing {
@@ -14,7 +14,8 @@ namespace {
 
 class PopupMenuTest : public QtWindowTest {
  protected:
-  QMenu& Menu() { return *window->popup_menu().PopupMenu1; }
+  QMenu& Menu() { return *window->findChild<QMenu*>(QStringLiteral("PopupMenu1")); }
+  QAction* Item(const char* name) { return Menu().findChild<QAction*>(QString::fromLatin1(name)); }
   void CloseMenu() {
     Menu().hide();
     WaitUntil([this] { return !Menu().isVisible(); });
@@ -32,7 +33,8 @@ TEST_F(PopupMenuTest, HoldsFontASeparatorTheVersionAndTwoCreditLines) {
   EXPECT_EQ(items[0]->objectName(), QStringLiteral("FontSize1"));
   EXPECT_TRUE(items[1]->isSeparator());
   EXPECT_EQ(items[1]->objectName(), QStringLiteral("N1"));
-  EXPECT_EQ(items[2]->text(), QStringLiteral("Quorbel Ver.1.1.2"));
+  // The release the build was made from, as its generated header names it.
+  EXPECT_EQ(items[2]->text(), QStringLiteral("Quorbel Ver." QUORBEL_VERSION_TEXT));
   // The same credit lines as the Windows window's, and README's.
   EXPECT_EQ(items[3]->text(), QStringLiteral("Drive space at a glance"));
   EXPECT_EQ(items[4]->text(), QStringLiteral("By the Quorbel developers"));
@@ -74,8 +76,8 @@ TEST_F(PopupMenuTest, MenuKeyOrShiftF10OpensItAtTheFocusedBarControlsCorner) {
   };
   for (const Keys keys :
        {Keys{Qt::Key_Menu, Qt::NoModifier}, Keys{Qt::Key_F10, Qt::ShiftModifier}}) {
-    for (QWidget* control :
-         {static_cast<QWidget*>(controls().Button1), static_cast<QWidget*>(controls().CBVRT)}) {
+    for (QWidget* control : {static_cast<QWidget*>(controls().Button1),
+                             static_cast<QWidget*>(controls().boxes[kBoxRemote])}) {
       SCOPED_TRACE(control->objectName().toStdString() + " key " + std::to_string(keys.key));
       control->setFocus(Qt::TabFocusReason);
       QTest::keyClick(control, keys.key, keys.modifiers);
@@ -91,11 +93,11 @@ TEST_F(PopupMenuTest, OtherF10ChordsLeaveTheMenuShut) {
   Open();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  controls().CBVHD->setFocus(Qt::TabFocusReason);
+  controls().boxes[kBoxHardDisk]->setFocus(Qt::TabFocusReason);
   for (const Qt::KeyboardModifiers modifiers :
        {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
         Qt::ShiftModifier | Qt::ControlModifier}) {
-    QTest::keyClick(controls().CBVHD, Qt::Key_F10, modifiers);
+    QTest::keyClick(controls().boxes[kBoxHardDisk], Qt::Key_F10, modifiers);
     QTest::qWait(50);
     EXPECT_FALSE(Menu().isVisible()) << static_cast<int>(modifiers);
     CloseMenu();
@@ -124,8 +126,7 @@ TEST_F(PopupMenuTest, VersionAndCreditItemsDoNothing) {
   const QString report = ReportText();
   const QRect geometry = window->geometry();
   const int scans = source.scans;
-  for (QAction* item :
-       {window->popup_menu().pm1, window->popup_menu().pm2, window->popup_menu().pm3}) {
+  for (QAction* item : {Item("pm1"), Item("pm2"), Item("pm3")}) {
     item->trigger();
   }
   EXPECT_EQ(any_dialog.seen(), 0);
@@ -143,7 +144,7 @@ TEST_F(PopupMenuTest, FontItemOpensTheFontDialog) {
     opened = dialog.objectName();
     dialog.close();
   });
-  window->popup_menu().FontSize1->trigger();
+  Item("FontSize1")->trigger();
   EXPECT_EQ(opened, QStringLiteral("FontDialog1"));
 }
 

@@ -33,9 +33,9 @@ using SettingsRoundTripTest = QtWindowTest;
 
 TEST_F(SettingsRoundTripTest, CloseWritesElevenKeysAndTheNextStartRestoresThem) {
   Open();
-  QTest::mouseClick(controls().CBVHD, Qt::LeftButton);
-  QTest::mouseClick(controls().CBVRV, Qt::LeftButton);
-  QTest::mouseClick(controls().CBVUN, Qt::LeftButton);
+  QTest::mouseClick(controls().boxes[kBoxHardDisk], Qt::LeftButton);
+  QTest::mouseClick(controls().boxes[kBoxRemovable], Qt::LeftButton);
+  QTest::mouseClick(controls().boxes[kBoxUnknown], Qt::LeftButton);
   window->SetReportFont({"Courier", 13});
   window->resize(520, 310);
   window->move(40, 30);
@@ -169,7 +169,7 @@ ProfileOpener RefusingProfiles() {
 }
 
 TEST_F(SettingsRoundTripTest, RefusedWriteKeepsTheWindowOpenOnceWithOneBox) {
-  Open(0, RefusingProfiles());
+  Open(0, WithProfiles(RefusingProfiles()));
   ErrorBoxes boxes;
 
   EXPECT_FALSE(window->close());

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QEvent>
 
-#include "drives/report.h"
 #include "messages/errors.h"
 #include "settings/settings.h"
 #include "window_fixture.h"
@@ -31,7 +30,7 @@ class UnattendedRunTest : public QtWindowTest {
  protected:
   // Starts as the program does with one argument, watching every show.
   void StartUnattended() {
-    window = std::make_unique<qt::MainWindow>(workers, dir.files(), 1, OpenProfile);
+    window = std::make_unique<qt::MainWindow>(workers, dir.files(), 1, SystemFileAccess());
     window->installEventFilter(&watcher);
     window->Start();
   }
@@ -49,13 +48,14 @@ TEST_F(UnattendedRunTest, WritesTheLogAndClosesItselfWithoutEverShowingANormalWi
   for (const Qt::WindowStates state : watcher.states_when_shown) {
     EXPECT_TRUE(state & Qt::WindowMinimized) << "shown as " << state.toInt();
   }
-  const std::string log = dir.Read(kLogFileName);
-  EXPECT_EQ(log, ReportFileText(window->form().report()));
-  EXPECT_EQ(log.rfind(std::string(ReportHeader) + "\r\n", 0), 0u);
-  EXPECT_NE(log.find(" C:  "), std::string::npos);
-  EXPECT_NE(log.find(" F:  "), std::string::npos);
+  // The sample machine with HardDisk and Remote checked: the lines of the
+  // hard disk and the share, each ended as DOS ends its lines.
+  EXPECT_EQ(dir.Read(kLogFileName),
+            "Drive   Total       Used             Free\r\n"
+            " C:  200000000k 150000000k( 75%)  50000000k( 25%)\r\n"
+            " F:  1000000000k 750000000k( 75%) 250000000k( 25%)\r\n");
   const Settings written = ReadSettings(*OpenProfile(dir.files().settings_path));
-  EXPECT_TRUE(written.boxes.remote);
+  EXPECT_TRUE(written.boxes[kBoxRemote]);
   EXPECT_EQ(written.bounds, (WindowBounds{0, 0, 450, 250}));
 }
 

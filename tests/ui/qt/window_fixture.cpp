@@ -3,8 +3,11 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QCursor>
+#include <QGroupBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,12 +81,25 @@ bool WaitUntil(const std::function<bool()>& condition) {
   return QTest::qWaitFor(condition, 10'000);
 }
 
-qt::MainWindow& QtWindowTest::Open(int argument_count, ProfileOpener opener) {
+qt::MainWindow& QtWindowTest::Open(int argument_count, FileAccess access) {
   window =
-      std::make_unique<qt::MainWindow>(workers, dir.files(), argument_count, std::move(opener));
+      std::make_unique<qt::MainWindow>(workers, dir.files(), argument_count, std::move(access));
   window->Start();
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()) || window->isMinimized());
   return *window;
+}
+
+qt::FormControls QtWindowTest::controls() const {
+  qt::FormControls c;
+  c.Memo1 = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+  c.Panel2 = window->findChild<QWidget*>(QStringLiteral("Panel2"));
+  c.Panel1 = window->findChild<QWidget*>(QStringLiteral("Panel1"));
+  c.GroupBox1 = window->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+  c.Button1 = window->findChild<QPushButton*>(QStringLiteral("Button1"));
+  for (const BoxSlot slot : kBoxSlots) {
+    c.boxes[slot] = window->findChild<QCheckBox*>(QString::fromLatin1(kBoxDesigns[slot].name));
+  }
+  return c;
 }
 
 void QtWindowTest::TearDown() {

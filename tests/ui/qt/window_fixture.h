@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "drives/fake_drive_source.h"
-#include "drives/inline_letter_workers.h"
+#include "settings/fake_profile.h"
 #include "settings/program_files.h"
+#include "support/inline_letter_workers.h"
 #include "support/scratch_dir.h"
 #include "ui/qt/main_window.h"
 
@@ -96,9 +97,10 @@ class QtWindowTest : public ::testing::Test {
 
   // The window over the sample machine, created and shown as the program
   // does it.
-  qt::MainWindow& Open(int argument_count = 0, ProfileOpener opener = OpenProfile);
-  const qt::FormControls& controls() const { return window->controls(); }
-  QString ReportText() const { return window->controls().Memo1->toPlainText(); }
+  qt::MainWindow& Open(int argument_count = 0, FileAccess access = SystemFileAccess());
+  // The window's controls as a user's tools find them: by their names.
+  qt::FormControls controls() const;
+  QString ReportText() const { return controls().Memo1->toPlainText(); }
 
   TempProgramDir dir;
   FakeDriveSource source;

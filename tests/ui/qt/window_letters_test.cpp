@@ -91,13 +91,10 @@ TEST(WindowLetters, AnUnmountMovesNoOtherLine) {
   LinuxLetterWorkers workers(source, &linux_drives::StatMountPoint,
                              linux_drives::DriveLocks(dir.path() + "locks"));
   linux_drives::DriveChangeNotices notices;
-  qt::MainWindow window(workers, dir.files(), 0);
-  window.SetDriveChangeNotices({
-      {notices.mount_table_fd(), true, {}},
-      {notices.device_events_fd(), false, [&notices] { return notices.DrainDeviceEvents(); }},
-  });
+  qt::MainWindow window(workers, dir.files(), 0, SystemFileAccess());
+  window.SetDriveChangeNotices(notices.Watched());
   window.Start();
-  const QPlainTextEdit& memo = *window.controls().Memo1;
+  const QPlainTextEdit& memo = *window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
 
   const std::map<char, QString> before = LinesByLetter(memo);
   const char middle = LetterOfVolume(before, 22);

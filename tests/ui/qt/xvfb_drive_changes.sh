@@ -21,17 +21,10 @@ in_private_mount_namespace "$0" "$@"
 . "$here/../../support/window_over_fuse.sh"
 window_over_fuse_setup "$program"
 mkdir -p "$work/stays" "$work/comes"
-# bindfs shows as fuse.bindfs: listed under Unknown.
-printf '[SetUp]\r\nScanUnknown=1\r\n[Window]\r\nLeft=20\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n' \
-  >"$work/app/QUORBEL.INI"
-
-x_display_start || skip "Xvfb or openbox would not start"
-# x_display_start made the runtime directory the window takes its locks in.
-locks="$XDG_RUNTIME_DIR/quorbel"
+window_over_fuse_display
 fuse_mount_start "$work/back" "$work/stays" || skip "bindfs would not mount"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-lock_count() { find "$locks" -maxdepth 1 -name 'drive-*.lock' 2>/dev/null | wc -l; }
 # Waits up to 2 s for at least $1 lock files; prints the time it took.
 wait_for_locks() {
   local from _
@@ -46,15 +39,7 @@ wait_for_locks() {
   return 1
 }
 
-cd "$work/app" || exit 1
-./quorbel >"$work/app.log" 2>&1 &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorbel$' | head -n 1)
-if [ -z "$window" ]; then
-  fail "no visible window within 20 s"
-  cat "$work/app.log"
-  exit 1
-fi
+window_over_fuse_open
 [ "$(lock_count)" -eq 1 ] || fail "the first scan took $(lock_count) locks, not the one of the share there"
 
 # --- Idle: nothing changes, nothing is measured --------------------------------
@@ -89,21 +74,5 @@ for _ in 1 2 3 4 5; do
 done
 wait_for_locks 1 >/dev/null || fail "the burst was not followed within 2 s"
 
-xdotool key --window "$window" --clearmodifiers alt+F4 >/dev/null 2>&1
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-  fail "the window did not close"
-else
-  wait "$app_pid"
-  app_pid=
-fi
-
-if [ "$failures" -gt 0 ]; then
-  echo "--- program output"
-  cat "$work/app.log"
-  exit 1
-fi
-echo "PASS: the window followed a mount and an unmount without a click, and measured nothing while idle"
+window_over_fuse_close
+window_over_fuse_end "the window followed a mount and an unmount without a click, and measured nothing while idle"

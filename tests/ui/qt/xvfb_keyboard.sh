@@ -22,15 +22,9 @@ in_private_mount_namespace "$0" "$@"
 . "$here/../../support/window_over_fuse.sh"
 window_over_fuse_setup "$program"
 mkdir -p "$work/share"
-# bindfs shows as fuse.bindfs: listed under Unknown.
-printf '[SetUp]\r\nScanUnknown=1\r\n[Window]\r\nLeft=20\r\nTop=20\r\nWidth=600\r\nHeight=400\r\n' \
-  >"$work/app/QUORBEL.INI"
-
-x_display_start || skip "Xvfb or openbox would not start"
-locks="$XDG_RUNTIME_DIR/quorbel"
+window_over_fuse_display
 fuse_mount_start "$work/back" "$work/share" || skip "bindfs would not mount"
 
-lock_count() { find "$locks" -maxdepth 1 -name 'drive-*.lock' 2>/dev/null | wc -l; }
 # scanned_after KEY...: are the drives scanned within 2 s of the keys?
 scanned_after() {
   rm -f "$locks"/drive-*.lock
@@ -43,15 +37,7 @@ scanned_after() {
   return 1
 }
 
-cd "$work/app" || exit 1
-./quorbel >"$work/app.log" 2>&1 &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorbel$' | head -n 1)
-if [ -z "$window" ]; then
-  fail "no visible window within 20 s"
-  cat "$work/app.log"
-  exit 1
-fi
+window_over_fuse_open
 xdotool windowactivate --sync "$window" >/dev/null 2>&1
 sleep 0.5
 
@@ -73,21 +59,5 @@ sleep 1
 kill -0 "$app_pid" 2>/dev/null || fail "Escape in the report ended the program"
 xwininfo -id "$window" 2>/dev/null | grep -q 'IsViewable' || fail "Escape in the report closed the window"
 
-xdotool key --window "$window" --clearmodifiers alt+F4 >/dev/null 2>&1
-for _ in $(seq 100); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
-  fail "the window did not close"
-else
-  wait "$app_pid"
-  app_pid=
-fi
-
-if [ "$failures" -gt 0 ]; then
-  echo "--- program output"
-  cat "$work/app.log"
-  exit 1
-fi
-echo "PASS: Enter, keypad Enter and Space press REFRESH; Enter on a box and Escape in the report do nothing"
+window_over_fuse_close
+window_over_fuse_end "Enter, keypad Enter and Space press REFRESH; Enter on a box and Escape in the report do nothing"

@@ -12,23 +12,14 @@ screenshot=
 [ "${2:-}" = "--screenshot" ] && screenshot=$(readlink -f "${3:?--screenshot needs a file}")
 
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../support/x_display.sh
-. "$here/../../support/x_display.sh"
-if missing=$(x_display_programs_missing); then
-  skip "$missing is not installed"
-fi
 if [ -n "$screenshot" ] && ! command -v import >/dev/null; then
   echo "ImageMagick's import is needed for --screenshot" >&2
   exit 2
 fi
-
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  x_display_stop "$app_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../support/window_program.sh
+. "$here/../../support/window_program.sh"
+# The program writes beside itself: a copy runs in a directory of its own.
+window_program_setup "$program"
 
 # No iconify animation in the window manager: it moves the frame for a
 # moment after a restore.
@@ -36,11 +27,6 @@ if ! x_display_start; then
   skip "Xvfb or openbox would not start"
 fi
 
-# The program writes beside itself: run a copy in a directory of its own,
-# with the window module it opens, which is built beside it.
-mkdir "$work/app"
-cp "$program" "$work/app/quorbel"
-cp "$(dirname "$program")/quorbel-window.so" "$work/app/quorbel-window.so"
 cd "$work/app" || exit 1
 
 # Waits up to 20 s for the program to end; its exit status, or 124 after

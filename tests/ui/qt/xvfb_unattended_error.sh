@@ -11,23 +11,9 @@
 
 program=$(readlink -f "${1:?usage: xvfb_unattended_error.sh PROGRAM}")
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../support/x_display.sh
-. "$here/../../support/x_display.sh"
-if missing=$(x_display_programs_missing); then
-  skip "$missing is not installed"
-fi
-
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  x_display_stop "$app_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir "$work/app"
-cp "$program" "$work/app/quorbel"
-cp "$(dirname "$program")/quorbel-window.so" "$work/app/quorbel-window.so"
+# shellcheck source=../../support/window_program.sh
+. "$here/../../support/window_program.sh"
+window_program_setup "$program"
 log="$work/app/QUORBEL.LOG"
 
 # The visible windows of the run that hold an OK button: the error box.
@@ -44,15 +30,10 @@ error_box() {
 # Each case: whether a window manager runs.
 for manager in openbox none; do
   x_display_stop
-  x_display_pids=()
   if [ "$manager" = openbox ]; then
     x_display_start || skip "Xvfb or openbox would not start"
   else
-    x_display_server "$work" || skip "Xvfb would not start"
-    export DISPLAY=$x_display
-    unset WAYLAND_DISPLAY
-    export XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    x_display_start_bare || skip "Xvfb would not start"
   fi
   rm -f "$log"
   printf 'old log\r\n' >"$log"

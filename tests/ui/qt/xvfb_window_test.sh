@@ -14,19 +14,9 @@
 
 program=$(readlink -f "${1:?usage: xvfb_window_test.sh PROGRAM}")
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=../../support/x_display.sh
-. "$here/../../support/x_display.sh"
-if missing=$(x_display_programs_missing); then
-  skip "$missing is not installed"
-fi
-
-work=$(mktemp -d)
-app_pid=
-cleanup() {
-  x_display_stop "$app_pid"
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../support/window_program.sh
+. "$here/../../support/window_program.sh"
+window_program_setup "$program"
 
 if ! x_display_start; then
   skip "Xvfb or openbox would not start"
@@ -34,9 +24,6 @@ fi
 read -r screen_w screen_h < <(xdpyinfo 2>/dev/null | sed -n 's/.*dimensions: *\([0-9]*\)x\([0-9]*\).*/\1 \2/p')
 [ -n "${screen_w:-}" ] || { screen_w=1280; screen_h=800; }
 
-mkdir "$work/app"
-cp "$program" "$work/app/quorbel"
-cp "$(dirname "$program")/quorbel-window.so" "$work/app/quorbel-window.so"
 cd "$work/app" || exit 1
 ini="$work/app/QUORBEL.INI"
 setting() { tr -d '\r' <"$ini" | sed -n "s/^$1=//p"; }

@@ -7,7 +7,9 @@
 //   gui_driver drive-letters QUORBEL.EXE WORK_DIR
 //   gui_driver keys QUORBEL.EXE WORK_DIR
 //   gui_driver heights QUORBEL.EXE WORK_DIR    (at any dots per inch)
-// Exits 0 when every check held.
+// Each run is one googletest test, named after its scenario; it exits 0
+// when every check held.
+#include <gtest/gtest.h>
 #include <windows.h>
 // The dialog headers need the definitions above.
 #include <commdlg.h>
@@ -15,6 +17,7 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -25,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "checker.h"
 #include "program_under_test.h"
 #include "remote_window.h"
 #include "ui/win32/form_layout.h"
@@ -37,6 +39,13 @@ namespace quorbel::gui {
 namespace {
 
 using testing::WaitBound;
+
+// A check as googletest reports it, with what was seen; answers whether it
+// held, so that a scenario stops where nothing further can be looked at.
+bool Expect(bool condition, const std::string& what) {
+  EXPECT_TRUE(condition) << what;
+  return condition;
+}
 
 constexpr wchar_t kHeader[] = L"Drive   Total       Used             Free";
 
@@ -63,39 +72,68 @@ struct ControlCase {
   RECT place;              // in the parent's client area
 };
 
-// Every control where the form puts it, at the window's scale: each edge
-// of its 96-DPI rectangle times dpi / 96.
-void CheckControls(Checker& check, HWND main, int dpi = kDesignDpi) {
+// Where the form puts its controls at one scale, each in its parent's
+// client area: every edge of the 96-DPI design times dpi / 96.
+struct FormPlaces {
+  int bar;    // the bar's height
+  int panel;  // the width of REFRESH's panel
+  int group;  // the width of the boxes' group
+  RECT refresh;
+  std::array<RECT, kBoxCount> boxes;  // by slot
+};
+
+// Unknown is 69 wide at 96 dots per inch: its caption would be cut in a
+// face wider than MS P Gothic's bitmaps.
+constexpr FormPlaces kPlacesAt96{41,
+                                 70,
+                                 369,
+                                 {2, 10, 67, 35},
+                                 {{{8, 16, 81, 33},
+                                   {80, 16, 161, 33},
+                                   {160, 16, 233, 33},
+                                   {232, 16, 297, 33},
+                                   {296, 16, 365, 33}}}};
+constexpr FormPlaces kPlacesAt144{62,
+                                  105,
+                                  554,
+                                  {3, 15, 101, 53},
+                                  {{{12, 24, 122, 50},
+                                    {120, 24, 242, 50},
+                                    {240, 24, 350, 50},
+                                    {348, 24, 446, 50},
+                                    {444, 24, 548, 50}}}};
+
+// Every control where the form puts it, at the window's scale.
+void CheckControls(HWND main, const FormPlaces& at) {
   RECT client{};
   GetClientRect(main, &client);
   const int w = client.right, h = client.bottom;
-  const auto at = [dpi](int length) { return ScaledToDpi(length, dpi); };
   std::vector<ControlCase> cases{
-      {kIdReport, 0, L"Edit", nullptr, {0, 0, w, h - at(41)}},
-      {kIdBar, 0, L"Quorbel", L"", {0, h - at(41), w, h}},
-      {kIdPanel, kIdBar, L"Quorbel", L"", {w - at(70), 0, w, at(41)}},
-      {kIdGroup, kIdBar, L"Button", L"", {0, 0, at(369), at(41)}},
-      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", ScaledRect(kRefreshRect, dpi)},
+      {kIdReport, 0, L"Edit", nullptr, {0, 0, w, h - at.bar}},
+      {kIdBar, 0, L"Quorbel", L"", {0, h - at.bar, w, h}},
+      {kIdPanel, kIdBar, L"Quorbel", L"", {w - at.panel, 0, w, at.bar}},
+      {kIdGroup, kIdBar, L"Button", L"", {0, 0, at.group, at.bar}},
+      {kIdRefresh, kIdPanel, L"Button", L"REFRESH", at.refresh},
   };
-  for (int slot = 0; slot < kBoxCount; ++slot) {
-    const BoxPlacement& box = kBoxPlacements[slot];
-    cases.push_back({BoxControlId(static_cast<BoxSlot>(slot)), kIdBar, L"Button", box.caption,
-                     ScaledRect(kWin32Boxes[slot].rect, dpi)});
+  constexpr std::array<const wchar_t*, kBoxCount> kCaptions{L"HardDisk", L"Removable", L"CD-ROM",
+                                                            L"Remote", L"Unknown"};
+  for (const BoxSlot slot : kBoxSlots) {
+    cases.push_back({BoxControlId(slot), kIdBar, L"Button", kCaptions[slot], at.boxes[slot]});
   }
   for (const ControlCase& c : cases) {
     const std::string name = "control " + std::to_string(c.id);
     HWND control = FindDescendant(main, c.id);
-    if (!check.Expect(control != nullptr, name + " exists")) continue;
+    if (!Expect(control != nullptr, name + " exists")) continue;
     HWND parent = c.parent_id == 0 ? main : FindDescendant(main, c.parent_id);
-    check.Expect(GetParent(control) == parent, name + " has its parent");
-    check.Expect(_wcsicmp(ClassOf(control).c_str(), c.window_class) == 0,
-                 name + " class " + Narrow(ClassOf(control)));
+    Expect(GetParent(control) == parent, name + " has its parent");
+    Expect(_wcsicmp(ClassOf(control).c_str(), c.window_class) == 0,
+           name + " class " + Narrow(ClassOf(control)));
     if (c.caption != nullptr) {
-      check.Expect(TextOf(control) == c.caption, name + " caption " + Narrow(TextOf(control)));
+      Expect(TextOf(control) == c.caption, name + " caption " + Narrow(TextOf(control)));
     }
-    check.Expect(SameRect(PlaceInParent(control), c.place),
-                 name + " at " + Describe(PlaceInParent(control)) + ", not " + Describe(c.place));
-    check.Expect(IsWindowVisible(control) != FALSE, name + " is visible");
+    Expect(SameRect(PlaceInParent(control), c.place),
+           name + " at " + Describe(PlaceInParent(control)) + ", not " + Describe(c.place));
+    Expect(IsWindowVisible(control) != FALSE, name + " is visible");
   }
 }
 
@@ -156,7 +194,7 @@ int UnclippedInkWidth(const std::wstring& caption, int dpi) {
 // Is each box's caption drawn whole beside its tick, as the user sees it on
 // the screen? A caption cut at the box's edge ("Unknow"), or one the tick
 // has grown over, shows less ink than the caption drawn on its own.
-void CheckCaptionsFit(Checker& check, HWND main, int dpi = kDesignDpi) {
+void CheckCaptionsFit(HWND main, int dpi = kDesignDpi) {
   HDC screen = GetDC(nullptr);
   for (int slot = 0; slot < kBoxCount; ++slot) {
     HWND box = FindDescendant(main, BoxControlId(static_cast<BoxSlot>(slot)));
@@ -169,27 +207,26 @@ void CheckCaptionsFit(Checker& check, HWND main, int dpi = kDesignDpi) {
     const auto x = static_cast<std::size_t>(ScaledToDpi(14, dpi));
     const int shown = InkSpan(ink, x);
     const int whole = UnclippedInkWidth(caption, dpi);
-    check.Expect(whole > 0 && shown == whole, Narrow(caption) +
-                                                  " is drawn whole: " + std::to_string(shown) +
-                                                  " of " + std::to_string(whole) + " columns");
+    Expect(whole > 0 && shown == whole, Narrow(caption) +
+                                            " is drawn whole: " + std::to_string(shown) + " of " +
+                                            std::to_string(whole) + " columns");
   }
   ReleaseDC(nullptr, screen);
 }
 
-void CheckReport(Checker& check, HWND report, bool unknown_listed) {
+void CheckReport(HWND report, bool unknown_listed) {
   const std::vector<std::wstring> lines = Lines(TextOf(report));
-  check.Expect(!lines.empty() && lines[0] == kHeader, "the report starts with its header");
+  Expect(!lines.empty() && lines[0] == kHeader, "the report starts with its header");
   bool fixed_disk = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::wstring& line = lines[i];
     if (line.size() > 5 && Contains(line, L"k(")) fixed_disk = true;
-    check.Expect(line.size() >= 5 && line[0] == L' ' && line[2] == L':',
-                 "report line " + Narrow(line));
+    Expect(line.size() >= 5 && line[0] == L' ' && line[2] == L':', "report line " + Narrow(line));
   }
-  check.Expect(fixed_disk, "the prefix's fixed disk is listed with figures");
-  check.Expect(Contains(TextOf(report), L" Q:  No drive") == unknown_listed,
-               unknown_listed ? "unused letters are listed under Unknown"
-                              : "unused letters are hidden while Unknown is clear");
+  Expect(fixed_disk, "the prefix's fixed disk is listed with figures");
+  Expect(Contains(TextOf(report), L" Q:  No drive") == unknown_listed,
+         unknown_listed ? "unused letters are listed under Unknown"
+                        : "unused letters are hidden while Unknown is clear");
 }
 
 struct FaceSearch {
@@ -240,71 +277,70 @@ void Select(HWND dialog, int combo_id, const std::wstring& text) {
 
 // Opens the font dialog as a user does from the keyboard: the menu key on a
 // check box, which opens the bar's menu at the box's corner, then "Font".
-HWND OpenFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
+HWND OpenFontDialog(ProgramUnderTest& program, HWND main) {
   HWND box = FindDescendant(main, BoxControlId(kBoxHardDisk));
   PostMessageW(box, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(-1, -1));
   HWND menu = WaitForTopWindow(program.process_id(), L"#32768", nullptr, true);
-  if (!check.Expect(menu != nullptr, "the menu opens on a check box")) return nullptr;
+  if (!Expect(menu != nullptr, "the menu opens on a check box")) return nullptr;
   RECT menu_rect{}, box_rect{};
   GetWindowRect(menu, &menu_rect);
   GetWindowRect(box, &box_rect);
-  check.Expect(menu_rect.left == box_rect.left && menu_rect.top == box_rect.top,
-               "the menu key opens the menu at the box's corner: " + Describe(menu_rect) + " for " +
-                   Describe(box_rect));
+  Expect(menu_rect.left == box_rect.left && menu_rect.top == box_rect.top,
+         "the menu key opens the menu at the box's corner: " + Describe(menu_rect) + " for " +
+             Describe(box_rect));
   PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
   PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
   HWND dialog = WaitForTopWindow(program.process_id(), L"#32770", main, true);
-  check.Expect(dialog != nullptr, "\"Font\" opens the font dialog");
+  Expect(dialog != nullptr, "\"Font\" opens the font dialog");
   return dialog;
 }
 
 // The stored face ("Terminal") is not installed here: the dialog starts from
 // the face the report is drawn in, upright, at the stored 10 points, and OK
 // without a change leaves the report as it was.
-void CheckFontDialogStartsFromTheDrawnFont(Checker& check, ProgramUnderTest& program, HWND main) {
+void CheckFontDialogStartsFromTheDrawnFont(ProgramUnderTest& program, HWND main) {
   HWND report = FindDescendant(main, kIdReport);
   const int height_before = LineHeight(report);
-  HWND dialog = OpenFontDialog(check, program, main);
+  HWND dialog = OpenFontDialog(program, main);
   if (dialog == nullptr) return;
   const std::wstring face = TextOf(GetDlgItem(dialog, cmb1));
   const std::vector<std::wstring> faces = ComboItems(GetDlgItem(dialog, cmb1));
   bool listed = false;
   for (const std::wstring& item : faces) listed = listed || item == face;
-  check.Expect(!face.empty() && face[0] != L'@' && listed,
-               "the dialog starts from a listed upright face: " + Narrow(face));
-  check.Expect(
-      TextOf(GetDlgItem(dialog, cmb3)) == L"10",
-      "the dialog starts at the stored 10 points: " + Narrow(TextOf(GetDlgItem(dialog, cmb3))));
+  Expect(!face.empty() && face[0] != L'@' && listed,
+         "the dialog starts from a listed upright face: " + Narrow(face));
+  Expect(TextOf(GetDlgItem(dialog, cmb3)) == L"10",
+         "the dialog starts at the stored 10 points: " + Narrow(TextOf(GetDlgItem(dialog, cmb3))));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  check.Expect(WaitForWindowGone(dialog), "OK closes the dialog");
-  check.Expect(LineHeight(report) == height_before,
-               "OK without a change keeps the report's lines " + std::to_string(height_before) +
-                   " pixels high, not " + std::to_string(LineHeight(report)));
+  Expect(WaitForWindowGone(dialog), "OK closes the dialog");
+  Expect(LineHeight(report) == height_before,
+         "OK without a change keeps the report's lines " + std::to_string(height_before) +
+             " pixels high, not " + std::to_string(LineHeight(report)));
 }
 
 // The font dialog from the bar's menu: its place, its list, Apply, Cancel.
 // Returns the face chosen and applied.
-std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND main) {
+std::wstring CheckFontDialog(ProgramUnderTest& program, HWND main) {
   HWND report = FindDescendant(main, kIdReport);
-  HWND dialog = OpenFontDialog(check, program, main);
+  HWND dialog = OpenFontDialog(program, main);
   if (dialog == nullptr) return {};
   RECT rect{};
   GetWindowRect(dialog, &rect);
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
-  check.Expect(rect.left == (screen_w - width) / 2 && rect.top == (screen_h - height) / 3,
-               "the dialog is centred with its top at a third: " + Describe(rect));
+  Expect(rect.left == (screen_w - width) / 2 && rect.top == (screen_h - height) / 3,
+         "the dialog is centred with its top at a third: " + Describe(rect));
 
   const std::vector<std::wstring> faces = ComboItems(GetDlgItem(dialog, cmb1));
-  check.Expect(!faces.empty(), "the dialog lists fonts");
+  Expect(!faces.empty(), "the dialog lists fonts");
   for (const std::wstring& face : faces) {
-    check.Expect(IsFixedPitch(face), "listed font is fixed pitch: " + Narrow(face));
-    check.Expect(face.empty() || face[0] != L'@', "listed font is not vertical: " + Narrow(face));
+    Expect(IsFixedPitch(face), "listed font is fixed pitch: " + Narrow(face));
+    Expect(face.empty() || face[0] != L'@', "listed font is not vertical: " + Narrow(face));
   }
-  check.Expect(!GetDlgItem(dialog, chx1) || !IsWindowVisible(GetDlgItem(dialog, chx1)),
-               "no effects (strikeout) in the dialog");
+  Expect(!GetDlgItem(dialog, chx1) || !IsWindowVisible(GetDlgItem(dialog, chx1)),
+         "no effects (strikeout) in the dialog");
   HWND apply = GetDlgItem(dialog, psh3);
-  check.Expect(apply != nullptr && IsWindowVisible(apply), "the dialog has an Apply button");
+  Expect(apply != nullptr && IsWindowVisible(apply), "the dialog has an Apply button");
 
   std::wstring chosen = faces.empty() ? L"" : faces.front();
   for (const std::wstring& face : faces) {
@@ -315,63 +351,61 @@ std::wstring CheckFontDialog(Checker& check, ProgramUnderTest& program, HWND mai
   Select(dialog, cmb3, L"20");
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(psh3, BN_CLICKED), reinterpret_cast<LPARAM>(apply));
   const int height_applied = LineHeight(report);
-  check.Expect(height_applied >= 20 && height_applied != height_before,
-               "Apply changes the report font at once: lines " + std::to_string(height_before) +
-                   " then " + std::to_string(height_applied) + " pixels high");
-  check.Expect(IsWindow(dialog) != FALSE, "the dialog stays open after Apply");
+  Expect(height_applied >= 20 && height_applied != height_before,
+         "Apply changes the report font at once: lines " + std::to_string(height_before) +
+             " then " + std::to_string(height_applied) + " pixels high");
+  Expect(IsWindow(dialog) != FALSE, "the dialog stays open after Apply");
 
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-  check.Expect(WaitForWindowGone(dialog), "Cancel closes the dialog");
-  check.Expect(LineHeight(report) == height_applied, "Cancel keeps what Apply set");
+  Expect(WaitForWindowGone(dialog), "Cancel closes the dialog");
+  Expect(LineHeight(report) == height_applied, "Cancel keeps what Apply set");
   return chosen;
 }
 
-int Interactive(const std::wstring& exe, const std::wstring& work) {
-  Checker check;
+void Interactive(const std::wstring& exe, const std::wstring& work) {
   ProgramUnderTest program(exe, work + L"\\interactive");
-  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  if (!Expect(program.copied(), "the program is copied")) return;
   program.WriteSetting(L"Window", L"Left", L"20");
   program.WriteSetting(L"Window", L"Top", L"30");
   program.WriteSetting(L"Window", L"Width", L"500");
   program.WriteSetting(L"Window", L"Height", L"300");
   program.WriteSetting(L"SetUp", L"ScanFixed", L"1");
-  if (!check.Expect(program.Start(L""), "the program starts")) return 1;
+  if (!Expect(program.Start(L""), "the program starts")) return;
 
   HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
-  if (!check.Expect(main != nullptr, "the main window appears")) return 1;
-  check.Expect(TextOf(main) == L"Quorbel", "the caption is Quorbel");
+  if (!Expect(main != nullptr, "the main window appears")) return;
+  Expect(TextOf(main) == L"Quorbel", "the caption is Quorbel");
   RECT rect{};
   GetWindowRect(main, &rect);
-  check.Expect(SameRect(rect, {20, 30, 520, 330}), "the stored bounds: " + Describe(rect));
-  check.Expect(!IsIconic(main), "an interactive run is not minimized");
+  Expect(SameRect(rect, {20, 30, 520, 330}), "the stored bounds: " + Describe(rect));
+  Expect(!IsIconic(main), "an interactive run is not minimized");
   Sleep(WaitBound(500));  // drawn
-  CheckCaptionsFit(check, main);
+  CheckCaptionsFit(main);
   GUITHREADINFO input{};
   input.cbSize = sizeof input;
   GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &input);
-  check.Expect(input.hwndFocus == FindDescendant(main, kIdRefresh),
-               "REFRESH, first in the keyboard order, has the focus at start");
-  CheckControls(check, main);
+  Expect(input.hwndFocus == FindDescendant(main, kIdRefresh),
+         "REFRESH, first in the keyboard order, has the focus at start");
+  CheckControls(main, kPlacesAt96);
 
   HWND report = FindDescendant(main, kIdReport);
-  CheckReport(check, report, false);
+  CheckReport(report, false);
   SendMessageW(FindDescendant(main, BoxControlId(kBoxUnknown)), BM_CLICK, 0, 0);
-  CheckReport(check, report, true);
+  CheckReport(report, true);
   SendMessageW(FindDescendant(main, kIdRefresh), BM_CLICK, 0, 0);
-  CheckReport(check, report, true);
+  CheckReport(report, true);
 
   SetWindowPos(main, nullptr, 0, 0, 300, 300, SWP_NOMOVE | SWP_NOZORDER);
   GetWindowRect(main, &rect);
-  check.Expect(rect.right - rect.left == 450, "sized to 300 wide it stays 450: " + Describe(rect));
+  Expect(rect.right - rect.left == 450, "sized to 300 wide it stays 450: " + Describe(rect));
 
-  CheckFontDialogStartsFromTheDrawnFont(check, program, main);
-  const std::wstring face = CheckFontDialog(check, program, main);
+  CheckFontDialogStartsFromTheDrawnFont(program, main);
+  const std::wstring face = CheckFontDialog(program, main);
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(WaitBound(20000), exit_code),
-               "closing the window ends the program");
-  check.Expect(exit_code == 0, "the program returns 0");
+  Expect(program.WaitForExit(WaitBound(20000), exit_code), "closing the window ends the program");
+  Expect(exit_code == 0, "the program returns 0");
   const std::map<std::pair<std::wstring, std::wstring>, std::wstring> expected{
       {{L"Window", L"Left"}, L"20"},    {{L"Window", L"Top"}, L"30"},
       {{L"Window", L"Width"}, L"450"},  {{L"Window", L"Height"}, L"300"},
@@ -381,10 +415,9 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   };
   for (const auto& [key, value] : expected) {
     const std::wstring stored = program.ReadSetting(key.first.c_str(), key.second.c_str());
-    check.Expect(stored == value, "settings " + Narrow(key.first) + " " + Narrow(key.second) +
-                                      " = " + Narrow(stored) + ", not " + Narrow(value));
+    Expect(stored == value, "settings " + Narrow(key.first) + " " + Narrow(key.second) + " = " +
+                                Narrow(stored) + ", not " + Narrow(value));
   }
-  return check.failures();
 }
 
 // A directory name with a letter beyond ASCII that the ANSI code page has,
@@ -411,8 +444,7 @@ std::wstring SystemWords(DWORD error) {
 // file and the system's reason, and ends by itself once the box is
 // answered: nobody is there to close its window. Its exit status is the
 // monitoring plugins' UNKNOWN, unless a drive is at a level: that wins.
-int LogError(const std::wstring& exe, const std::wstring& work) {
-  Checker check;
+void LogError(const std::wstring& exe, const std::wstring& work) {
   const struct {
     const char* name;
     const wchar_t* folder;
@@ -427,7 +459,7 @@ int LogError(const std::wstring& exe, const std::wstring& work) {
   for (const auto& c : cases) {
     const std::string name = c.name;
     ProgramUnderTest program(exe, work + L"\\" + NonAsciiName() + c.folder);
-    if (!check.Expect(program.copied(), name + ": the program is copied")) continue;
+    if (!Expect(program.copied(), name + ": the program is copied")) continue;
     if (c.critical_c) program.WriteSetting(L"Alert C:", L"CriticalFreeBelow", L"999T");
     const std::wstring log = program.File(L"QUORBEL.LOG");
     if (c.directory) {
@@ -440,39 +472,37 @@ int LogError(const std::wstring& exe, const std::wstring& work) {
       CloseHandle(file);
       SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY);
     }
-    if (!check.Expect(program.Start(L"x"), name + ": the program starts")) continue;
+    if (!Expect(program.Start(L"x"), name + ": the program starts")) continue;
 
     HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
-    if (!check.Expect(main != nullptr, name + ": the main window is made")) continue;
+    if (!Expect(main != nullptr, name + ": the main window is made")) continue;
     HWND box = WaitForTopWindow(program.process_id(), L"#32770", main, true);
-    if (!check.Expect(box != nullptr, name + ": the error box appears")) continue;
-    check.Expect(TextOf(box) == L"Quorbel", name + ": the box's caption is Quorbel");
+    if (!Expect(box != nullptr, name + ": the error box appears")) continue;
+    Expect(TextOf(box) == L"Quorbel", name + ": the box's caption is Quorbel");
     const std::wstring expected = L"\uFF8C\uFF67\uFF72\uFF99 " + log +
                                   L" \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093. (" + log +
                                   L": " + SystemWords(ERROR_ACCESS_DENIED) + L")";
     const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
-    check.Expect(shown == expected,
-                 name + ": the box says " + Narrow(shown) + ", not " + Narrow(expected));
-    check.Expect(!IsWindowEnabled(main),
-                 name + ": the main window is disabled while the box is up");
+    Expect(shown == expected,
+           name + ": the box says " + Narrow(shown) + ", not " + Narrow(expected));
+    Expect(!IsWindowEnabled(main), name + ": the main window is disabled while the box is up");
     PostMessageW(box, WM_COMMAND, IDOK, 0);
-    check.Expect(WaitForWindowGone(box), name + ": OK closes the box");
+    Expect(WaitForWindowGone(box), name + ": OK closes the box");
 
     DWORD exit_code = 0;
-    if (!check.Expect(program.WaitForExit(WaitBound(10000), exit_code),
-                      name + ": the run ends by itself once the box is answered")) {
+    if (!Expect(program.WaitForExit(WaitBound(10000), exit_code),
+                name + ": the run ends by itself once the box is answered")) {
       PostMessageW(main, WM_CLOSE, 0, 0);
       program.WaitForExit(WaitBound(20000), exit_code);
       continue;
     }
-    check.Expect(exit_code == c.exit_code, name + ": the run ends with exit code " +
-                                               std::to_string(c.exit_code) + ", not " +
-                                               std::to_string(exit_code));
-    check.Expect(program.ReadSetting(L"Window", L"Width") == L"450",
-                 name + ": the close wrote the settings");
+    Expect(exit_code == c.exit_code, name + ": the run ends with exit code " +
+                                         std::to_string(c.exit_code) + ", not " +
+                                         std::to_string(exit_code));
+    Expect(program.ReadSetting(L"Window", L"Width") == L"450",
+           name + ": the close wrote the settings");
     SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
-  return check.failures();
 }
 
 // The screens' DPI as the prefix was set up: both places Windows keeps it
@@ -490,85 +520,80 @@ int PrefixDpi() {
 
 // At 150 % the window is drawn at the screen's scale, every length half as
 // long again, while the settings keep the 96-DPI numbers.
-int Scaled(const std::wstring& exe, const std::wstring& work) {
-  Checker check;
+void Scaled(const std::wstring& exe, const std::wstring& work) {
   const int dpi = PrefixDpi();
-  if (!check.Expect(dpi == 144, "the prefix is at 144 dots per inch: " + std::to_string(dpi))) {
-    return 1;
+  if (!Expect(dpi == 144, "the prefix is at 144 dots per inch: " + std::to_string(dpi))) {
+    return;
   }
   ProgramUnderTest program(exe, work + L"\\scaled");
-  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  if (!Expect(program.copied(), "the program is copied")) return;
   program.WriteSetting(L"Window", L"Left", L"20");
   program.WriteSetting(L"Window", L"Top", L"30");
   program.WriteSetting(L"Window", L"Width", L"450");
   program.WriteSetting(L"Window", L"Height", L"250");
-  if (!check.Expect(program.Start(L""), "the program starts")) return 1;
+  if (!Expect(program.Start(L""), "the program starts")) return;
   HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
-  if (!check.Expect(main != nullptr, "the main window appears")) return 1;
+  if (!Expect(main != nullptr, "the main window appears")) return;
 
   RECT rect{};
   GetWindowRect(main, &rect);
-  check.Expect(SameRect(rect, {30, 45, 30 + 675, 45 + 375}),
-               "Width=450 at 144 dots per inch opens 675 wide: " + Describe(rect));
-  CheckControls(check, main, dpi);
+  Expect(SameRect(rect, {30, 45, 30 + 675, 45 + 375}),
+         "Width=450 at 144 dots per inch opens 675 wide: " + Describe(rect));
+  CheckControls(main, kPlacesAt144);
   SetForegroundWindow(main);
   Sleep(WaitBound(500));  // drawn
-  CheckCaptionsFit(check, main, dpi);
+  CheckCaptionsFit(main, dpi);
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
-               "the close ends it");
+  Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0, "the close ends it");
   for (const auto& [key, value] : {std::pair{L"Left", L"20"}, std::pair{L"Top", L"30"},
                                    std::pair{L"Width", L"450"}, std::pair{L"Height", L"250"}}) {
     const std::wstring stored = program.ReadSetting(L"Window", key);
-    check.Expect(stored == value, "written back in 96-DPI units: " + Narrow(key) + "=" +
-                                      Narrow(stored) + ", not " + Narrow(value));
+    Expect(stored == value, "written back in 96-DPI units: " + Narrow(key) + "=" + Narrow(stored) +
+                                ", not " + Narrow(value));
   }
-  return check.failures();
 }
 
 // Folders named in scripts the ANSI code page of the test's system lacks:
 // the unattended run still writes both files into them.
-int Folders(const std::wstring& exe, const std::wstring& work) {
-  Checker check;
+void Folders(const std::wstring& exe, const std::wstring& work) {
   const wchar_t* const names[] = {L"\u30C7\u30FC\u30BF",                     // Japanese: "data"
                                   L"\u041F\u0440\u0438\u0432\u0435\u0442"};  // Russian: "hello"
   for (const wchar_t* name : names) {
     const std::string folder = Narrow(name);
     ProgramUnderTest program(exe, work + L"\\" + name);
-    if (!check.Expect(program.copied(), "the program is copied into " + folder)) continue;
-    if (!check.Expect(program.Start(L"x"), "the program starts in " + folder)) continue;
+    if (!Expect(program.copied(), "the program is copied into " + folder)) continue;
+    if (!Expect(program.Start(L"x"), "the program starts in " + folder)) continue;
     DWORD exit_code = 1;
-    check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
-                 "the unattended run in " + folder + " ends by itself");
+    Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+           "the unattended run in " + folder + " ends by itself");
     for (const wchar_t* file : {L"QUORBEL.LOG", L"QUORBEL.INI"}) {
-      check.Expect(GetFileAttributesW(program.File(file).c_str()) != INVALID_FILE_ATTRIBUTES,
-                   Narrow(file) + " is written in " + folder);
+      Expect(GetFileAttributesW(program.File(file).c_str()) != INVALID_FILE_ATTRIBUTES,
+             Narrow(file) + " is written in " + folder);
     }
-    check.Expect(program.ReadSetting(L"Window", L"Width") == L"450",
-                 "the settings in " + folder + " read back");
+    Expect(program.ReadSetting(L"Window", L"Width") == L"450",
+           "the settings in " + folder + " read back");
   }
 
   // A log that cannot be written there: the error box names the real path.
   ProgramUnderTest program(exe, work + L"\\" + names[0] + L"-log");
-  if (!check.Expect(program.copied(), "the program is copied")) return check.failures();
+  if (!Expect(program.copied(), "the program is copied")) return;
   CreateDirectoryW(program.File(L"QUORBEL.LOG").c_str(), nullptr);
-  if (!check.Expect(program.Start(L"x"), "the program starts")) return check.failures();
+  if (!Expect(program.Start(L"x"), "the program starts")) return;
   HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
   HWND box =
       main != nullptr ? WaitForTopWindow(program.process_id(), L"#32770", main, true) : nullptr;
-  if (check.Expect(box != nullptr, "the error box appears")) {
+  if (Expect(box != nullptr, "the error box appears")) {
     const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
-    check.Expect(shown.find(program.File(L"QUORBEL.LOG")) != std::wstring::npos,
-                 "the box names " + Narrow(program.File(L"QUORBEL.LOG")) + ": " + Narrow(shown));
+    Expect(shown.find(program.File(L"QUORBEL.LOG")) != std::wstring::npos,
+           "the box names " + Narrow(program.File(L"QUORBEL.LOG")) + ": " + Narrow(shown));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     WaitForWindowGone(box);
   }
   if (main != nullptr) PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(WaitBound(20000), exit_code), "the run ends when closed");
-  return check.failures();
+  Expect(program.WaitForExit(WaitBound(20000), exit_code), "the run ends when closed");
 }
 
 // Wine's mount manager's own request to give a drive letter to a Unix
@@ -680,28 +705,27 @@ bool WriteBallast(const std::wstring& path, DWORD bytes) {
 // and goes, within two seconds without a click; one defined for the session
 // alone, which sends no message at all (as a mapped network drive does),
 // brings a rescan within two seconds too.
-int DriveLetters(const std::wstring& exe, const std::wstring& work) {
-  Checker check;
+void DriveLetters(const std::wstring& exe, const std::wstring& work) {
   ProgramUnderTest program(exe, work + L"\\drive-letters");
-  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  if (!Expect(program.copied(), "the program is copied")) return;
   const wchar_t letter = FreeLetter();
-  if (!check.Expect(letter != 0, "a free drive letter")) return 1;
+  if (!Expect(letter != 0, "a free drive letter")) return;
   // Z: is the prefix's view of /: the Unix path of the test's directory.
   std::string unix_path = Narrow(work.substr(2));
   std::replace(unix_path.begin(), unix_path.end(), '\\', '/');
-  if (!check.Expect(program.Start(L""), "the program starts")) return 1;
+  if (!Expect(program.Start(L""), "the program starts")) return;
   HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
-  if (!check.Expect(main != nullptr, "the main window appears")) return 1;
+  if (!Expect(main != nullptr, "the main window appears")) return;
   HWND report = FindDescendant(main, kIdReport);
-  check.Expect(ReportFollows(report, letter, false), "the free letter is not in the report");
+  Expect(ReportFollows(report, letter, false), "the free letter is not in the report");
 
   const std::string name = std::string(1, static_cast<char>(letter)) + ":";
-  if (check.Expect(DefineUnixDrive(letter, unix_path), "the mount manager gives " + name)) {
-    check.Expect(ReportFollows(report, letter, true),
-                 "the window shows the mount manager's new " + name + " within 2 s");
-    check.Expect(DefineUnixDrive(letter, ""), "the mount manager takes " + name + " away");
-    check.Expect(ReportFollows(report, letter, false),
-                 "the window drops the mount manager's " + name + " within 2 s");
+  if (Expect(DefineUnixDrive(letter, unix_path), "the mount manager gives " + name)) {
+    Expect(ReportFollows(report, letter, true),
+           "the window shows the mount manager's new " + name + " within 2 s");
+    Expect(DefineUnixDrive(letter, ""), "the mount manager takes " + name + " away");
+    Expect(ReportFollows(report, letter, false),
+           "the window drops the mount manager's " + name + " within 2 s");
   }
   DefineUnixDrive(letter, "");
 
@@ -714,24 +738,22 @@ int DriveLetters(const std::wstring& exe, const std::wstring& work) {
   GetTempPathW(MAX_PATH, temp);
   const std::wstring ballast = std::wstring(temp) + L"quorbel-drive-letters.bin";
   const std::wstring before = LineOf(report, L'C');
-  if (check.Expect(WriteBallast(ballast, 64 << 20), "64 MB written on C:") &&
-      check.Expect(DefineDosDeviceW(0, device, work.c_str()) != FALSE,
-                   "a session letter " + name + " is defined")) {
-    check.Expect(LineChanges(report, L'C', before),
-                 "the window scans again within 2 s of the session's new " + name);
+  if (Expect(WriteBallast(ballast, 64 << 20), "64 MB written on C:") &&
+      Expect(DefineDosDeviceW(0, device, work.c_str()) != FALSE,
+             "a session letter " + name + " is defined")) {
+    Expect(LineChanges(report, L'C', before),
+           "the window scans again within 2 s of the session's new " + name);
     const std::wstring with_ballast = LineOf(report, L'C');
     DeleteFileW(ballast.c_str());
     DefineDosDeviceW(DDD_REMOVE_DEFINITION, device, nullptr);
-    check.Expect(LineChanges(report, L'C', with_ballast),
-                 "the window scans again within 2 s of the session's " + name + " going");
+    Expect(LineChanges(report, L'C', with_ballast),
+           "the window scans again within 2 s of the session's " + name + " going");
   }
   DeleteFileW(ballast.c_str());
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
-               "the close ends it");
-  return check.failures();
+  Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0, "the close ends it");
 }
 
 // Keys typed as a user types them: into the window that has the keyboard,
@@ -820,17 +842,16 @@ bool RefreshedBy(HWND report, const std::wstring& ballast, const std::function<v
 // focused check box does nothing. Escape with the report focused, after a
 // click into it and Ctrl+A, leaves the program open: the main window is no
 // dialog.
-int Keys(const std::wstring& exe, const std::wstring& work) {
-  Checker check;
+void Keys(const std::wstring& exe, const std::wstring& work) {
   ProgramUnderTest program(exe, work + L"\\keys");
-  if (!check.Expect(program.copied(), "the program is copied")) return 1;
-  if (!check.Expect(program.Start(L""), "the program starts")) return 1;
+  if (!Expect(program.copied(), "the program is copied")) return;
+  if (!Expect(program.Start(L""), "the program starts")) return;
   HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
-  if (!check.Expect(main != nullptr, "the main window appears")) return 1;
-  if (!check.Expect(BringToFront(main), "the window comes to the front")) return 1;
+  if (!Expect(main != nullptr, "the main window appears")) return;
+  if (!Expect(BringToFront(main), "the window comes to the front")) return;
   HWND report = FindDescendant(main, kIdReport);
   HWND refresh = FindDescendant(main, kIdRefresh);
-  check.Expect(FocusReaches(main, refresh), "REFRESH has the focus");
+  Expect(FocusReaches(main, refresh), "REFRESH has the focus");
 
   wchar_t temp[MAX_PATH] = {};
   GetTempPathW(MAX_PATH, temp);
@@ -843,58 +864,54 @@ int Keys(const std::wstring& exe, const std::wstring& work) {
   for (const KeyCase& key :
        {KeyCase{"Enter", VK_RETURN, false}, KeyCase{"the keypad's Enter", VK_RETURN, true},
         KeyCase{"Space", VK_SPACE, false}}) {
-    check.Expect(RefreshedBy(report, ballast, [&] { Type(key.key, key.extended); }),
-                 std::string(key.name) + " on the focused REFRESH refreshes the report");
+    Expect(RefreshedBy(report, ballast, [&] { Type(key.key, key.extended); }),
+           std::string(key.name) + " on the focused REFRESH refreshes the report");
   }
 
   Type(VK_TAB);
   HWND hard_disk = FindDescendant(main, BoxControlId(kBoxHardDisk));
-  if (check.Expect(FocusReaches(main, hard_disk), "Tab moves to the HardDisk box")) {
-    check.Expect(!RefreshedBy(report, ballast, [] { Type(VK_RETURN); }),
-                 "Enter on a focused check box does not refresh");
-    check.Expect(SendMessageW(hard_disk, BM_GETCHECK, 0, 0) == BST_CHECKED,
-                 "Enter leaves the box as it was");
+  if (Expect(FocusReaches(main, hard_disk), "Tab moves to the HardDisk box")) {
+    Expect(!RefreshedBy(report, ballast, [] { Type(VK_RETURN); }),
+           "Enter on a focused check box does not refresh");
+    Expect(SendMessageW(hard_disk, BM_GETCHECK, 0, 0) == BST_CHECKED,
+           "Enter leaves the box as it was");
   }
   DeleteFileW(ballast.c_str());
 
   ClickInto(report);
-  check.Expect(FocusReaches(main, report), "a click puts the focus in the report");
+  Expect(FocusReaches(main, report), "a click puts the focus in the report");
   TypeWithControl('A');
   Type(VK_ESCAPE);
   DWORD exit_code = 1;
-  check.Expect(!program.WaitForExit(1000, exit_code) && IsWindow(main),
-               "Escape in the report leaves the program open");
-  check.Expect(FocusReaches(main, report), "and the report focused");
+  Expect(!program.WaitForExit(1000, exit_code) && IsWindow(main),
+         "Escape in the report leaves the program open");
+  Expect(FocusReaches(main, report), "and the report focused");
 
   PostMessageW(main, WM_CLOSE, 0, 0);
-  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
-               "the close ends it");
-  return check.failures();
+  Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0, "the close ends it");
 }
 
 // The bar lies whole in the window's client area, and the report above it
 // shows its first line whole, but not a second: the window is no higher
 // than that takes.
-void CheckBarAndOneLine(Checker& check, HWND main, const std::string& name) {
+void CheckBarAndOneLine(HWND main, const std::string& name) {
   RECT client{}, bar{};
   GetClientRect(main, &client);
   GetWindowRect(FindDescendant(main, kIdBar), &bar);
   MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&bar), 2);
-  check.Expect(
-      bar.top >= 0 && bar.bottom <= client.bottom && bar.bottom > bar.top,
-      name + ": the bar " + Describe(bar) + " lies in the client area " + Describe(client));
+  Expect(bar.top >= 0 && bar.bottom <= client.bottom && bar.bottom > bar.top,
+         name + ": the bar " + Describe(bar) + " lies in the client area " + Describe(client));
   HWND report = FindDescendant(main, kIdReport);
   RECT view{};
   GetClientRect(report, &view);
   const int first_top = static_cast<short>(HIWORD(SendMessageW(report, EM_POSFROMCHAR, 0, 0)));
   const int line = LineHeight(report);
-  check.Expect(line > 0 && view.bottom >= first_top + line,
-               name + ": the report's first line shows whole (" + std::to_string(view.bottom) +
-                   " pixels for a line of " + std::to_string(line) + ")");
-  check.Expect(view.bottom < first_top + 2 * line,
-               name + ": the window is no higher than one line takes (" +
-                   std::to_string(view.bottom) + " pixels for lines of " + std::to_string(line) +
-                   ")");
+  Expect(line > 0 && view.bottom >= first_top + line,
+         name + ": the report's first line shows whole (" + std::to_string(view.bottom) +
+             " pixels for a line of " + std::to_string(line) + ")");
+  Expect(view.bottom < first_top + 2 * line,
+         name + ": the window is no higher than one line takes (" + std::to_string(view.bottom) +
+             " pixels for lines of " + std::to_string(line) + ")");
 }
 
 int WindowHeight(HWND main) {
@@ -906,8 +923,7 @@ int WindowHeight(HWND main) {
 // Stored heights too low for the bar and one report line open the window at
 // the least height that shows them, at the screen's scale; it cannot be
 // made lower from outside, and what is written back opens the same again.
-int Heights(const std::wstring& exe, const std::wstring& work) {
-  Checker check;
+void Heights(const std::wstring& exe, const std::wstring& work) {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
@@ -916,61 +932,85 @@ int Heights(const std::wstring& exe, const std::wstring& work) {
   for (const wchar_t* stored : {L"0", L"25", L"-5", L"26", L"35"}) {
     const std::string name = "Height=" + Narrow(stored);
     ProgramUnderTest program(exe, work + L"\\height" + stored);
-    if (!check.Expect(program.copied(), "the program is copied")) return 1;
+    if (!Expect(program.copied(), "the program is copied")) return;
     program.WriteSetting(L"Window", L"Left", L"20");
     program.WriteSetting(L"Window", L"Top", L"30");
     program.WriteSetting(L"Window", L"Width", L"450");
     program.WriteSetting(L"Window", L"Height", stored);
-    if (!check.Expect(program.Start(L""), name + ": the program starts")) continue;
+    if (!Expect(program.Start(L""), name + ": the program starts")) continue;
     HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
-    if (!check.Expect(main != nullptr, name + ": the main window appears")) continue;
+    if (!Expect(main != nullptr, name + ": the main window appears")) continue;
     Sleep(300);
-    CheckBarAndOneLine(check, main, name);
+    CheckBarAndOneLine(main, name);
     const int height = WindowHeight(main);
     if (least == 0) least = height;
-    check.Expect(height == least, name + " opens " + std::to_string(height) + " high, not " +
-                                      std::to_string(least) + " as the others");
+    Expect(height == least, name + " opens " + std::to_string(height) + " high, not " +
+                                std::to_string(least) + " as the others");
 
     // Another program, or a drag, makes it lower.
     SetWindowPos(main, nullptr, 0, 0, ScaledToDpi(450, dpi), 10,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    check.Expect(WindowHeight(main) == least, name + ": sized 10 high it stays " +
-                                                  std::to_string(least) + ", not " +
-                                                  std::to_string(WindowHeight(main)));
+    Expect(WindowHeight(main) == least, name + ": sized 10 high it stays " + std::to_string(least) +
+                                            ", not " + std::to_string(WindowHeight(main)));
     PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD exit_code = 1;
-    check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
-                 name + ": the close ends it");
+    Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+           name + ": the close ends it");
     const std::wstring written = program.ReadSetting(L"Window", L"Height");
-    check.Expect(written == std::to_wstring(DesignFromDpi(least, dpi)),
-                 name + ": written back as Height=" + Narrow(written));
+    Expect(written == std::to_wstring(DesignFromDpi(least, dpi)),
+           name + ": written back as Height=" + Narrow(written));
     least_stored = written;
   }
 
   // What was written opens as it was: sessions leave the numbers alone.
   ProgramUnderTest program(exe, work + L"\\height-again");
-  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  if (!Expect(program.copied(), "the program is copied")) return;
   program.WriteSetting(L"Window", L"Height", least_stored.c_str());
   for (int session = 1; session <= 3 && program.Start(L""); ++session) {
     HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
-    if (!check.Expect(main != nullptr, "the main window appears")) break;
-    check.Expect(WindowHeight(main) == least, "session " + std::to_string(session) + " opens " +
-                                                  std::to_string(WindowHeight(main)) + " high");
+    if (!Expect(main != nullptr, "the main window appears")) break;
+    Expect(WindowHeight(main) == least, "session " + std::to_string(session) + " opens " +
+                                            std::to_string(WindowHeight(main)) + " high");
     PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD exit_code = 1;
     program.WaitForExit(WaitBound(20000), exit_code);
-    check.Expect(program.ReadSetting(L"Window", L"Height") == least_stored,
-                 "session " + std::to_string(session) +
-                     " writes Height=" + Narrow(program.ReadSetting(L"Window", L"Height")));
+    Expect(program.ReadSetting(L"Window", L"Height") == least_stored,
+           "session " + std::to_string(session) +
+               " writes Height=" + Narrow(program.ReadSetting(L"Window", L"Height")));
   }
-  return check.failures();
 }
 
 }  // namespace
 }  // namespace quorbel::gui
 
+namespace {
+
+using Scenario = void (*)(const std::wstring& exe, const std::wstring& work);
+
+// One scenario as the one test of this run.
+class ScenarioTest : public ::testing::Test {
+ public:
+  ScenarioTest(Scenario scenario, std::wstring exe, std::wstring work)
+      : scenario_(scenario), exe_(std::move(exe)), work_(std::move(work)) {}
+  void TestBody() override { scenario_(exe_, work_); }
+
+ private:
+  Scenario scenario_;
+  std::wstring exe_;
+  std::wstring work_;
+};
+
+}  // namespace
+
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) {
+  using namespace quorbel::gui;
+  const std::map<std::wstring, Scenario> scenarios{
+      {L"interactive", Interactive}, {L"log-error", LogError}, {L"drive-letters", DriveLetters},
+      {L"folders", Folders},         {L"scaled", Scaled},      {L"keys", Keys},
+      {L"heights", Heights},
+  };
+  const auto scenario = argc == 4 ? scenarios.find(argv[1]) : scenarios.end();
+  if (scenario == scenarios.end()) {
     std::printf(
         "usage: gui_driver interactive|log-error|drive-letters|folders|scaled|keys|heights "
         "QUORBEL.EXE "
@@ -986,16 +1026,16 @@ int wmain(int argc, wchar_t** argv) {
           GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))) {
     set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   }
-  const std::wstring scenario = argv[1];
-  int failures = 2;
-  if (scenario == L"interactive") failures = quorbel::gui::Interactive(argv[2], argv[3]);
-  if (scenario == L"log-error") failures = quorbel::gui::LogError(argv[2], argv[3]);
-  if (scenario == L"drive-letters") failures = quorbel::gui::DriveLetters(argv[2], argv[3]);
-  if (scenario == L"folders") failures = quorbel::gui::Folders(argv[2], argv[3]);
-  if (scenario == L"scaled") failures = quorbel::gui::Scaled(argv[2], argv[3]);
-  if (scenario == L"keys") failures = quorbel::gui::Keys(argv[2], argv[3]);
-  if (scenario == L"heights") failures = quorbel::gui::Heights(argv[2], argv[3]);
-  std::printf("%s: %d failed\n", quorbel::gui::Narrow(scenario).c_str(), failures);
-  std::fflush(stdout);
-  return failures == 0 ? 0 : 1;
+  // googletest sees no argument of the driver's.
+  int test_argc = 1;
+  char program_name[] = "gui_driver";
+  char* test_argv[] = {program_name, nullptr};
+  ::testing::InitGoogleTest(&test_argc, test_argv);
+  std::string name = Narrow(scenario->first);
+  std::replace(name.begin(), name.end(), '-', '_');
+  const Scenario run = scenario->second;
+  const std::wstring exe = argv[2], work = argv[3];
+  ::testing::RegisterTest("GuiDriver", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                          [=]() -> ::testing::Test* { return new ScenarioTest(run, exe, work); });
+  return RUN_ALL_TESTS();
 }
