@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # the variables are for the scripts that source this
 # Shared by the Wine helper scripts: which loader starts a program of a given
 # build, and whether this machine can start it at all.
 

@@ -50,6 +50,7 @@ x_display_server() {
 
 x_display_start() {
   local _
+  # shellcheck disable=SC2154 # the caller's scratch directory
   if ! x_display_server "$work"; then
     cat "$work/xvfb.log"
     return 1
@@ -57,7 +58,7 @@ x_display_start() {
   export DISPLAY=$x_display
   unset WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work/runtime"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  install -d -m 700 "$XDG_RUNTIME_DIR"
 
   mkdir -p "$work/openbox"
   cat >"$work/openbox/rc.xml" <<'XML'
