@@ -20,10 +20,14 @@ case $kind in
   build)
     variant=buildd
     declared=$(build_depends_field)
+    # Large, and unpacked for every build: not compressed.
+    name=build.tar
     ;;
   test)
     variant=minbase
     declared=
+    # piuparts reads gzip alone.
+    name=test.tar.gz
     ;;
   *)
     echo "usage: tarball.sh build|test" >&2
@@ -36,7 +40,7 @@ recipe=$(
   echo "build-depends $declared"
   sha256sum "$here/tarball.sh" | awk '{ print $1 }'
 )
-tarball=$DEBIAN_CACHE/$kind.tar.gz
+tarball=$DEBIAN_CACHE/$name
 
 is_current() { [ -f "$tarball.recipe" ] && [ "$(cat "$tarball.recipe")" == "$recipe" ] && [ -f "$tarball" ]; }
 
@@ -74,9 +78,9 @@ fi
 # it in a user namespace of their own, on their subordinate ids.
 mmdebstrap --mode=auto --variant="$variant" --format=tar \
   --aptopt='Acquire::Check-Valid-Until "false"' "${hooks[@]}" \
-  "$DEBIAN_SUITE" "$work/$kind.tar.gz" "deb $mirror $DEBIAN_SUITE main" >&2
-chmod 644 "$work/$kind.tar.gz"
-mv "$work/$kind.tar.gz" "$tarball"
+  "$DEBIAN_SUITE" "$work/$name" "deb $mirror $DEBIAN_SUITE main" >&2
+chmod 644 "$work/$name"
+mv "$work/$name" "$tarball"
 echo "$recipe" >"$tarball.recipe"
 echo "a Debian 12 tarball for $kind is ready in $tarball ($(($(date +%s) - started)) s)" >&2
 echo "$tarball"

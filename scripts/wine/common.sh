@@ -79,8 +79,8 @@ wineserver_of() { command -v wineserver || echo "${WINE64_LOADER%/*}/wineserver"
 run_captured() {
   local out status
   out=$(mktemp /tmp/quorbel-wine-out.XXXXXX)
-  "$@" </dev/null >"$out" 2>&1
-  status=$?
+  status=0
+  "$@" </dev/null >"$out" 2>&1 || status=$?
   cat "$out"
   rm -f "$out"
   return $status
