@@ -31,9 +31,9 @@ esac
 if ! as_root piuparts --basetgz="$tarball" --distribution="$DEBIAN_SUITE" \
   --mirror="$(debian_mirror) main" --no-upgrade-test --tmpdir="$work" \
   --log-file="$work/piuparts.log" "$deb" >/dev/null 2>&1; then
-  grep -E '^[0-9:m.]+ (FAIL|ERROR)|^  ' "$work/piuparts.log" | head -n 40
-  echo "FAIL: piuparts on $(basename "$deb"): the log's last lines:"
-  tail -n 15 "$work/piuparts.log"
+  grep -E -A 8 'not owned|ERROR: (FAIL|Command failed)' "$work/piuparts.log" |
+    head -n 40
+  echo "FAIL: piuparts on $(basename "$deb")"
   exit 1
 fi
-echo "PASS: $(tail -n 1 "$work/piuparts.log" | sed 's/^[0-9:m.]* //')"
+echo "PASS: piuparts: $(basename "$deb") installs, removes and purges clean on Debian 12"
