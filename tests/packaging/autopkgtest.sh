@@ -37,7 +37,10 @@ case $status in
   0) echo "PASS: autopkgtest on $(basename "$deb")" ;;
   8) echo "FAIL: autopkgtest found no tests in $(basename "$dsc")" && exit 1 ;;
   *)
-    tail -n 40 "$work/log"
+    for stderr in "$work"/out/*-stderr; do
+      [ -s "$stderr" ] && echo "--- $(basename "$stderr"):" && tail -n 20 "$stderr"
+    done
+    grep -E '^autopkgtest \[[0-9:]+\]: ERROR|blame' "$work/log" | tail -n 5
     echo "FAIL: autopkgtest on $(basename "$deb") ended with status $status"
     exit 1
     ;;

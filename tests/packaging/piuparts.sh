@@ -31,7 +31,7 @@ esac
 if ! as_root piuparts --basetgz="$tarball" --distribution="$DEBIAN_SUITE" \
   --mirror="$(debian_mirror) main" --no-upgrade-test --tmpdir="$work" \
   --log-file="$work/piuparts.log" "$deb" >/dev/null 2>&1; then
-  grep -E -A 8 'not owned|ERROR: (FAIL|Command failed)' "$work/piuparts.log" |
+  grep -E -B 1 -A 3 'not owned|ERROR: (FAIL|Command failed)' "$work/piuparts.log" |
     head -n 40
   echo "FAIL: piuparts on $(basename "$deb")"
   exit 1
