@@ -7,7 +7,7 @@
 # the machine runs 32-bit code itself or the test machine cannot be had;
 # fails only when the machine did not finish its run. Whatever happens, no
 # qemu outlives this script.
-set -uo pipefail
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 . "$here/../wine/common.sh"
@@ -57,6 +57,7 @@ started=$(date +%s)
 # use. One thread for both processors: the kernel patches its own code while
 # it boots, which races under qemu's parallel emulation.
 # Each wrapper dies with its parent, so qemu ends with this script.
+status=0
 setpriv --pdeathsig KILL -- timeout -k 10 "$limit" \
   setpriv --pdeathsig KILL -- qemu-system-x86_64 \
   -accel tcg,thread=single -cpu max,smap=off -smp 2 -m 4096 \
@@ -64,15 +65,14 @@ setpriv --pdeathsig KILL -- timeout -k 10 "$limit" \
   -kernel "$VM_CACHE/vmlinuz" -initrd "$VM_CACHE/initrd.img" \
   -append "root=/dev/vda rw console=ttyS0 init=/sbin/quorbel-init quiet panic=1" \
   -drive "file=$VM_CACHE/disk.img,format=raw,if=virtio,snapshot=on" \
-  -virtfs "local,path=$results,mount_tag=job,security_model=none" </dev/null
-status=$?
+  -virtfs "local,path=$results,mount_tag=job,security_model=none" </dev/null || status=$?
 echo "the test machine ran for $(($(date +%s) - started)) s"
 rm -f "$results/tree.tar"
 
-[ -f "$results/ctest.log" ] && cat "$results/ctest.log"
+if [ -f "$results/ctest.log" ]; then cat "$results/ctest.log"; fi
 if [ ! -f "$results/finished" ]; then
-  [ "$status" -eq 124 ] && echo "the test machine did not finish within $limit s"
+  if [ "$status" -eq 124 ]; then echo "the test machine did not finish within $limit s"; fi
   echo "its console, last lines:"
-  tail -n 40 "$results/console.log" 2>/dev/null
+  tail -n 40 "$results/console.log" 2>/dev/null || true
   exit 1
 fi

@@ -7,7 +7,7 @@
 #                                     given; 144 is Windows' 150 %)
 #   prefix.sh cleanup STATE_DIR BITS  stops both and removes the prefix
 # Both report skipped (77) where Wine cannot start programs of BITS.
-set -uo pipefail
+set -euo pipefail
 . "$(dirname "$0")/common.sh"
 # shellcheck source=../../tests/support/x_display.sh
 . "$(dirname "$0")/../../tests/support/x_display.sh"
@@ -16,10 +16,10 @@ action=$1 state=$2
 
 stop_all() {
   if [ -d "$state/prefix" ]; then
-    WINEPREFIX=$state/prefix "$(wineserver_of)" -k 2>/dev/null
+    WINEPREFIX=$state/prefix "$(wineserver_of)" -k 2>/dev/null || true
   fi
   if [ -f "$state/xvfb.pid" ]; then
-    kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+    kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
   fi
   rm -rf "$state"
 }
@@ -42,7 +42,7 @@ japanese_font_replacements() {
     '"ＭＳ Ｐゴシック"="IPAPGothic"' '"ＭＳ ゴシック"="IPAGothic"' \
     '"MS PGothic"="IPAPGothic"' '"MS Gothic"="IPAGothic"' '' |
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$WINEPREFIX/drive_c/fonts.reg"
-  "$WINE64_LOADER" regedit /S 'C:\fonts.reg' >>"$state/wineboot.log" 2>&1
+  "$WINE64_LOADER" regedit /S 'C:\fonts.reg' >>"$state/wineboot.log" 2>&1 || true
 }
 
 # set_dpi DPI: both places Wine and Windows keep the screen's scale.
@@ -50,7 +50,8 @@ set_dpi() {
   local key
   for key in 'HKCU\Control Panel\Desktop' \
     'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-    "$WINE64_LOADER" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >>"$state/wineboot.log" 2>&1
+    "$WINE64_LOADER" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >>"$state/wineboot.log" 2>&1 ||
+      true
   done
 }
 
@@ -69,10 +70,11 @@ case $action in
       exit 1
     fi
     wine_env "$state"
-    "$WINE64_LOADER" wineboot -i >"$state/wineboot.log" 2>&1
+    # What the next two leave is checked below, by the prefix's drive C.
+    "$WINE64_LOADER" wineboot -i >"$state/wineboot.log" 2>&1 || true
     # A crash ends the test with an error instead of waiting for a click.
     "$WINE64_LOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-      >>"$state/wineboot.log" 2>&1
+      >>"$state/wineboot.log" 2>&1 || true
     japanese_font_replacements
     [ "$dpi" = 96 ] || set_dpi "$dpi"
     if [ ! -d "$WINEPREFIX/drive_c" ]; then
@@ -83,13 +85,13 @@ case $action in
     # need it on disk. Stopping the server writes it. The new one is kept
     # alive for the whole run, so that no test pays for its start; it must
     # not hold ctest's output open.
-    "$(wineserver_of)" -k
-    "$(wineserver_of)" -w
-    "$(wineserver_of)" -p </dev/null >/dev/null 2>&1
+    "$(wineserver_of)" -k || true
+    "$(wineserver_of)" -w || true
+    "$(wineserver_of)" -p </dev/null >/dev/null 2>&1 || true
     # Wine's own background programs (services, devices, the desktop) start
     # with the first program and then live as long as the server. Started
     # here, they hold no test's output open.
-    "$WINE64_LOADER" wineboot </dev/null >/dev/null 2>&1
+    "$WINE64_LOADER" wineboot </dev/null >/dev/null 2>&1 || true
     echo "Wine prefix ready in $WINEPREFIX, display $DISPLAY"
     ;;
   cleanup)
