@@ -96,7 +96,7 @@ ensure_packages() {
   echo "Installing: $(tr '\n' ' ' <<<"$missing")" >&2
   as_root apt-get update -q >&2
   # shellcheck disable=SC2086
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends $missing >&2
 }
 
 # build_depends_field: debian/control's Build-Depends, on one line.
@@ -114,7 +114,7 @@ ensure_build_depends() {
   echo "Installing the build dependencies debian/control declares" >&2
   as_root apt-get update -q >&2
   (cd "$QUORBEL_ROOT" && as_root env DEBIAN_FRONTEND=noninteractive \
-    apt-get build-dep -y -q --no-install-recommends -P pkg.quorbel.win32 ./) >&2
+    apt-get build-dep -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends -P pkg.quorbel.win32 ./) >&2
 }
 
 # configure_and_build PRESET [TARGET...]: configure once, then build

@@ -18,13 +18,16 @@ kind=${1:?usage: tarball.sh build|test}
 mirror=$(debian_mirror)
 case $kind in
   build)
+    # Debian's build machines start from build-essential; sbuild adds fakeroot.
     variant=buildd
+    include=fakeroot
     declared=$(build_depends_field)
     # Large, and unpacked for every build: not compressed.
     name=build.tar
     ;;
   test)
     variant=minbase
+    include=
     declared=
     # piuparts reads gzip alone.
     name=test.tar.gz
@@ -35,7 +38,7 @@ case $kind in
     ;;
 esac
 recipe=$(
-  echo "suite $DEBIAN_SUITE variant $variant"
+  echo "suite $DEBIAN_SUITE variant $variant include $include"
   echo "mirror $mirror"
   echo "build-depends $declared"
   sha256sum "$here/tarball.sh" | awk '{ print $1 }'
@@ -76,7 +79,7 @@ if [ "$kind" = build ]; then
 fi
 # The release suite alone: no -updates, no -security. An ordinary user makes
 # it in a user namespace of their own, on their subordinate ids.
-mmdebstrap --mode=auto --variant="$variant" --format=tar \
+mmdebstrap --mode=auto --variant="$variant" ${include:+--include="$include"} --format=tar \
   --aptopt='Acquire::Check-Valid-Until "false"' "${hooks[@]}" \
   "$DEBIAN_SUITE" "$work/$name" "deb $mirror $DEBIAN_SUITE main" >&2
 chmod 644 "$work/$name"
