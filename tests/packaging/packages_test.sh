@@ -228,6 +228,15 @@ else
     grep -q "$word" "$work/zip/README.txt" || fail "README.txt does not mention $word"
   done
   grep -q 'MIT License' "$work/zip/LICENSE.txt" || fail "LICENSE.txt is not the MIT license"
+  # The same sources make the same program: the host's own 32-bit build (the
+  # win32 preset, built before this suite) is the zip's, byte for byte.
+  host_exe=$source_dir/build/win32/quorbel.exe
+  if [ -f "$host_exe" ]; then
+    cmp -s "$host_exe" "$work/zip/quorbel.exe" ||
+      fail "build/win32/quorbel.exe differs from the zip's: $(cmp "$host_exe" "$work/zip/quorbel.exe")"
+  else
+    echo "NOTE: no build/win32/quorbel.exe to compare with the zip's"
+  fi
 fi
 
 if [ "$failures" -gt 0 ]; then

@@ -3,10 +3,10 @@
 # packages a second time, in another clean system, at another time and in
 # another directory (kept in AGAIN_DIR, so it is redone only for a changed
 # source), and the two .deb files, the two -dbgsym .deb files and the two
-# zips must be identical. The 32-bit Windows program the host's own build
-# made (build/win32) must also be the zip's, byte for byte.
+# zips must be identical. (packages_test.sh compares the zip's program with
+# the host's own build of it.)
 # Exits 77 (skipped), saying why, when the packages have not been made.
-#   reproducible.sh PACKAGES_DIR AGAIN_DIR SOURCE_DIR
+# Usage: reproducible.sh PACKAGES_DIR AGAIN_DIR SOURCE_DIR
 # shellcheck source=../support/shell_test.sh
 . "$(dirname "$0")/../support/shell_test.sh"
 
@@ -15,7 +15,6 @@ again=$(realpath -m "${2:?}")
 source_dir=${3:?}
 changes=$(find "$packages" -maxdepth 1 -name 'quorbel_*_amd64.changes' 2>/dev/null | head -n 1)
 [ -n "$changes" ] || skip "no packages in $packages; make them with ./scripts/package"
-need_programs unzip
 
 "$source_dir/scripts/package" --into "$again" >"$again.log" 2>&1
 case $? in
@@ -30,21 +29,9 @@ for first in "$packages"/quorbel*.deb "$packages"/quorbel-*-win32.zip; do
     fail "the second build made no $(basename "$first")"
   elif ! cmp -s "$first" "$second"; then
     fail "$(basename "$first") differs between two builds of one source"
-    command -v diffoscope >/dev/null && diffoscope --text - "$first" "$second" | head -n 40
+    if command -v diffoscope >/dev/null; then diffoscope --text - "$first" "$second" | head -n 40; fi
   fi
 done
 
-exe=$source_dir/build/win32/quorbel.exe
-if [ -f "$exe" ]; then
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-  zip=$(find "$packages" -maxdepth 1 -name 'quorbel-*-win32.zip' | head -n 1)
-  unzip -q "$zip" quorbel.exe -d "$work"
-  cmp -s "$exe" "$work/quorbel.exe" ||
-    fail "build/win32/quorbel.exe differs from the zip's: $(cmp "$exe" "$work/quorbel.exe")"
-else
-  echo "NOTE: no build/win32/quorbel.exe to compare with the zip's"
-fi
-
 [ "$failures" -eq 0 ] || exit 1
-echo "PASS: two builds of one source gave the same packages, and the host's Windows program is the zip's"
+echo "PASS: two builds of one source gave the same packages and zip, byte for byte"
