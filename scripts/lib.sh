@@ -15,8 +15,10 @@ as_root() {
 # builds in a clean Debian 12 system holding those alone. The lists below are
 # what the tests, checks and tools need beyond them, one package a line.
 
-# Packages for the Linux program's tests.
+# Packages for the Linux program's tests; the last group runs the window on
+# Wayland (weston nested in Xvfb) and finds it on a screenshot.
 LINUX_PACKAGES=(
+  acl
   ccache
   fonts-dejavu-core
   fonts-noto-cjk
@@ -25,10 +27,14 @@ LINUX_PACKAGES=(
   libgmock-dev
   libgtest-dev
   openbox
+  strace
   x11-utils
   xauth
   xdotool
   xvfb
+  imagemagick
+  qt6-wayland
+  weston
 )
 # Packages for the Windows programs and running them under Wine; the last
 # group builds and boots the virtual machine that runs the 32-bit tests

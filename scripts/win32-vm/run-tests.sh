@@ -50,22 +50,56 @@ tar -C / -cf "$results/tree.tar" --exclude=CMakeFiles --exclude='*.obj' --exclud
 printf 'build_dir=%q\n' "$build_dir" >"$results/job.env"
 cp "$here/guest-job.sh" "$results/job.sh"
 
+# The Wine prefixes the tests make are kept on a disk of their own beside the
+# image (scripts/wine/prefix.sh): making one takes the emulated machine
+# minutes, copying it seconds. It starts empty with each new image. One run
+# at a time has it; a run beside it (qemu would not open the disk twice)
+# makes its prefixes afresh.
+prefixes=$VM_CACHE/wine-prefixes.img
+prefix_disk=()
+if { exec 8>>"$VM_CACHE/wine-prefixes.lock"; } 2>/dev/null && flock -n 8; then
+  if [ ! -f "$prefixes" ] || ! cmp -s "$VM_CACHE/recipe" "$prefixes.recipe"; then
+    rm -f "$prefixes" "$prefixes.recipe"
+    # Sparse: only the prefixes kept take room.
+    mke2fs -q -t ext4 -L quorbel-prefixes "$prefixes" 6G && cp "$VM_CACHE/recipe" "$prefixes.recipe"
+  fi
+  [ -f "$prefixes.recipe" ] && prefix_disk=(-drive "file=$prefixes,format=raw,if=virtio")
+else
+  echo "another run has the kept Wine prefixes: this one makes its own"
+fi
+
+# boot: one run of the machine; its status is qemu's, or 124 when it ran out
+# of time. The disk image is never written (snapshot=on). -cpu max without
+# SMAP: this qemu faults an iretq to user mode under SMAP, which Wine's
+# 32-bit calls use. One thread for both processors: the kernel patches its
+# own code while it boots, which races under qemu's parallel emulation.
+# no_timer_check: on a busy host the emulated clock falls so far behind
+# that the kernel's check of the timer interrupt fails and it panics.
+# Each wrapper dies with its parent, so qemu ends with this script.
+boot() {
+  setpriv --pdeathsig KILL -- timeout -k 10 "$limit" \
+    setpriv --pdeathsig KILL -- qemu-system-x86_64 \
+    -accel tcg,thread=single -cpu max,smap=off -smp 2 -m 4096 \
+    -display none -monitor none -serial "file:$results/console.log" -no-reboot -nic none \
+    -kernel "$VM_CACHE/vmlinuz" -initrd "$VM_CACHE/initrd.img" \
+    -append "root=/dev/vda rw console=ttyS0 init=/sbin/quorbel-init quiet panic=1 no_timer_check" \
+    -drive "file=$VM_CACHE/disk.img,format=raw,if=virtio,snapshot=on" "${prefix_disk[@]}" \
+    -virtfs "local,path=$results,mount_tag=job,security_model=none" </dev/null
+}
+
 echo "booting the 32-bit test machine from $VM_CACHE (up to $limit s)"
 started=$(date +%s)
-# The disk image is never written (-snapshot). -cpu max without SMAP: this
-# qemu faults an iretq to user mode under SMAP, which Wine's 32-bit calls
-# use. One thread for both processors: the kernel patches its own code while
-# it boots, which races under qemu's parallel emulation.
-# Each wrapper dies with its parent, so qemu ends with this script.
 status=0
-setpriv --pdeathsig KILL -- timeout -k 10 "$limit" \
-  setpriv --pdeathsig KILL -- qemu-system-x86_64 \
-  -accel tcg,thread=single -cpu max,smap=off -smp 2 -m 4096 \
-  -display none -monitor none -serial "file:$results/console.log" -no-reboot -nic none \
-  -kernel "$VM_CACHE/vmlinuz" -initrd "$VM_CACHE/initrd.img" \
-  -append "root=/dev/vda rw console=ttyS0 init=/sbin/quorbel-init quiet panic=1" \
-  -drive "file=$VM_CACHE/disk.img,format=raw,if=virtio,snapshot=on" \
-  -virtfs "local,path=$results,mount_tag=job,security_model=none" </dev/null || status=$?
+boot || status=$?
+# A machine that never started its job failed while booting (its console
+# tells why): once more.
+if [ ! -f "$results/started" ] && [ "$status" -ne 124 ]; then
+  echo "the test machine stopped before its job started; its console, last lines:"
+  tail -n 15 "$results/console.log" 2>/dev/null || true
+  echo "booting it once more"
+  status=0
+  boot || status=$?
+fi
 echo "the test machine ran for $(($(date +%s) - started)) s"
 rm -f "$results/tree.tar"
 

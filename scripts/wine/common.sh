@@ -83,5 +83,9 @@ run_captured() {
   "$@" </dev/null >"$out" 2>&1 || status=$?
   cat "$out"
   rm -f "$out"
+  # Wine's status for a program that could not start because a DLL it
+  # imports is missing (STATUS_DLL_NOT_FOUND); the program itself says nothing.
+  [ "$status" -ne 53 ] ||
+    echo "(status 53: a DLL the program imports is missing from the prefix; WINEDEBUG=err+module names it)"
   return $status
 }

@@ -14,6 +14,7 @@
 #include "messages/errors.h"
 #include "platform/linux/program_path.h"
 #include "settings/program_files.h"
+#include "settings/remembered_letters.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
 
@@ -25,6 +26,10 @@ bool HaveDisplay() {
     if (value != nullptr && value[0] != '\0') return true;
   }
   return false;
+}
+
+void SayOnStandardError(const std::string& text) {
+  std::fprintf(stderr, "quorbel: %s\n", text.c_str());
 }
 
 }  // namespace
@@ -59,7 +64,8 @@ int main(int argc, char** argv) {
       // A scheduled run with a stale DISPLAY still writes its log.
       std::fprintf(stderr, "quorbel: %s; writing QUORBEL.LOG without a window\n", problem.c_str());
     }
-    LinuxDriveSource source;
+    SettingsLetterMemory letters(OpenProfile(files.settings_path), SayOnStandardError);
+    LinuxDriveSource source("/", letters);
     LinuxLetterWorkers workers(source);
     HeadlessView view;
     TForm1 form(view, workers, files, argument_count);

@@ -10,7 +10,9 @@ std::vector<FullnessAlert> FindFullnessAlerts(const DriveTable& table, const Dri
   if (limit_percent <= 0) return alerts;
   for (std::size_t index = 0; index < table.slots.size(); ++index) {
     const DriveSlot& slot = table.slots[index];
-    if (!CategoryShown(slot.type_code, boxes)) continue;
+    // A drive the system gave no means to measure was never asked: its
+    // line is no news about the drive, and the run reports it as an error.
+    if (!CategoryShown(slot.type_code, boxes) || !slot.unmeasured_reason.empty()) continue;
     const char letter = static_cast<char>('A' + index);
     if (slot.read_error) {
       alerts.push_back({letter, std::nullopt});

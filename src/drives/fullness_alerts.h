@@ -21,7 +21,8 @@ struct FullnessAlert {
 };
 
 // In letter order, one alert for every drive the boxes list whose used share
-// is at or above limit_percent, or whose line shows "Disk Read Error". None
+// is at or above limit_percent, or whose line shows "Disk Read Error" (but
+// for a drive the system gave no means to measure: unmeasured_reason). None
 // at all when the limit is off: 0 or less, as ReadUsedPercentLimit gives it.
 std::vector<FullnessAlert> FindFullnessAlerts(const DriveTable& table, const DriveBoxes& boxes,
                                               int limit_percent);

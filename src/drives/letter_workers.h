@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "drives/drive_boxes.h"
 #include "drives/drive_source.h"
@@ -27,6 +28,11 @@ struct LetterAnswer {
   DriveTypeCode type = kDriveUnknown;
   bool measured = false;  // facts hold the drive's answers
   DriveFacts facts;
+  // Set when the work could not even be started because the system refused
+  // what it needs (a process, a pipe, a lock: too many open files or
+  // processes, no memory), in the system's words: the drive was never
+  // asked, so its unreadable line says nothing about the drive.
+  std::string unmeasured_reason;
 };
 
 struct AnsweredLetter {
@@ -59,7 +65,8 @@ class LetterWorkers {
   // out of WaitForAnswer, possibly at once (a letter with no drive, a kind
   // that cannot hang). Called at most once per letter and scan, and never
   // while StillRunning(index). Never blocks on a drive; when the work cannot
-  // be started at all, its answer is that of an unreadable drive.
+  // be started at all, its answer is that of an unreadable drive, with the
+  // system's reason in unmeasured_reason.
   virtual void Start(std::uint8_t index, const DriveBoxes& boxes) = 0;
 
   // The next answer of a letter started in this scan that has not answered

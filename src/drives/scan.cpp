@@ -96,6 +96,7 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
     std::snprintf(slot.line.data(), slot.line.size(), " %c:  ", static_cast<char>('A' + index));
     slot.used_share.reset();
     slot.read_error = false;
+    slot.unmeasured_reason = answer ? answer->unmeasured_reason : std::string();
     const Verdict verdict = Judge(slot.type_code, boxes);
     if (!verdict.measure) {
       Append(slot.line, verdict.word);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "drives/drive_boxes.h"
 #include "drives/letter_workers.h"
@@ -18,6 +19,10 @@ struct DriveSlot {
   // when it shows figures, and whether it shows "Disk Read Error".
   std::optional<int> used_share;
   bool read_error = false;
+  // The line shows "Disk Read Error" because the system refused the means
+  // to measure the drive, not because the drive failed: why, in the
+  // system's words (LetterAnswer::unmeasured_reason).
+  std::string unmeasured_reason;
 };
 
 // The result of the last scan, one slot per letter. Before the first scan

@@ -14,6 +14,19 @@ std::string CannotWriteMessage(const std::string& path) {
   return path + " に書き込めません";
 }
 
+std::string NotMeasuredMessage(char letter, const std::string& reason) {
+  std::string text(1, letter);
+  return text + ": cannot be measured (" + reason + ")";
+}
+
+std::string WithReason(const std::string& message, const std::string& path,
+                       const std::string& reason) {
+  // The program's own text stays as it has always read, period and all;
+  // ')' sorts before the period, so the box adds none after the reason.
+  if (reason.empty()) return message;
+  return ErrorBoxText(message) + " (" + path + ": " + reason + ")";
+}
+
 std::string ErrorBoxText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;

@@ -23,6 +23,17 @@ class QuorbelError : public std::exception {
 std::string CannotCreateMessage(const std::string& path);  // file cannot be created
 std::string StreamWriteMessage();                          // write to a file failed
 std::string CannotWriteMessage(const std::string& path);   // settings cannot be written
+// A drive the run could not measure because the system would not give it a
+// process, a pipe or a lock (too many open files, too many processes, no
+// memory): "E: cannot be measured (pipe2: Too many open files)". Not a dead
+// drive, so never an alert.
+std::string NotMeasuredMessage(char letter, const std::string& reason);
+// A message with the file it is about and the system's reason behind it,
+// as a mail from cron has to say what went wrong: "ﾌｧｲﾙ … を作成できません.
+// (/srv/QUORBEL.LOG: No space left on device)". The message alone when the
+// system gave no reason.
+std::string WithReason(const std::string& message, const std::string& path,
+                       const std::string& reason);
 
 // The error box's text: a period is added when the message is not empty and
 // its last byte sorts after the period.

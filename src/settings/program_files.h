@@ -23,6 +23,9 @@ enum class ReplaceResult { kOk, kCannotCreate, kWriteFailed };
 // kCannotCreate, as creating it anew would fail. On Linux a symbolic link
 // is followed and the file it names replaced (created, when the link
 // dangles), and a FIFO or device at the end gets the bytes written into it.
-ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes);
+// On a failure, reason (when given) receives the system's own words for it
+// ("No space left on device", "Access is denied"), for the message.
+ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes,
+                                  std::string* reason = nullptr);
 
 }  // namespace quorbel

@@ -56,7 +56,10 @@ void WriteSettings(Profile& profile, const Settings& settings) {
       {kWindow, "Width", FormatNumber(settings.bounds.width)},
       {kWindow, "Height", FormatNumber(settings.bounds.height)},
   };
-  if (!profile.WriteEntries(entries)) throw QuorbelError(CannotWriteMessage(profile.Path()));
+  if (!profile.WriteEntries(entries)) {
+    throw QuorbelError(WithReason(CannotWriteMessage(profile.Path()), profile.Path(),
+                                  profile.WriteFailureReason()));
+  }
 }
 
 }  // namespace quorbel

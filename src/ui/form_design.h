@@ -1,7 +1,8 @@
 // The main window's design, written once for every window toolkit: the
 // controls' captions and rectangles, the keyboard order, the bar's panel,
 // group box and button, the window's least width, and where the font dialog
-// opens. Both windows draw from it.
+// opens. Both windows draw from it; its least height, which depends on the
+// screen's density, is in ui/form_scale.h.
 //
 // Contract:
 // - Rectangles are in pixels of a 96-DPI screen, each in its parent's client
@@ -35,8 +36,7 @@ enum class FormToolkit { kQt, kWin32 };
 // first show unless reading them fails.
 inline constexpr int kDesignClientWidth = 445;
 inline constexpr int kDesignClientHeight = 344;
-// The window is never narrower than this (its outer width); it has no
-// least height.
+// The window is never narrower than this (its outer width).
 inline constexpr std::int32_t kMinimumWidth = 450;
 
 // The bar along the bottom (Panel2), its group box of category boxes on the

@@ -8,6 +8,7 @@
 // scale come back unchanged.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "settings/settings.h"
@@ -44,6 +45,30 @@ constexpr WindowBounds ScaledToDpi(const WindowBounds& design, int dpi) {
 constexpr WindowBounds DesignFromDpi(const WindowBounds& pixels, int dpi) {
   return {DesignFromDpi(pixels.left, dpi), DesignFromDpi(pixels.top, dpi),
           DesignFromDpi(pixels.width, dpi), DesignFromDpi(pixels.height, dpi)};
+}
+
+// The window's least size, in its own pixels at dpi. It is never narrower
+// than the least width (its outer width), nor so low that the bar, or the
+// report's first line above it, is cut off: its client area holds the bar
+// and one line of the report in the report's own font. How high that line
+// is and how much of the report view's height its edge and margins take
+// are the toolkit's to measure (report_line, report_margins), and so is the
+// window's own frame, which the least outer height adds.
+constexpr std::int32_t LeastWidth(int dpi) {
+  return ScaledToDpi(kMinimumWidth, dpi);
+}
+
+constexpr std::int32_t LeastClientHeight(std::int32_t report_line, std::int32_t report_margins,
+                                         int dpi) {
+  return ScaledToDpi(kBarHeight, dpi) + std::max(report_line, 1) + std::max(report_margins, 0);
+}
+
+// Bounds as the window takes them: no smaller than its least outer size,
+// its position and any larger size as they were.
+constexpr WindowBounds AtLeast(const WindowBounds& bounds, std::int32_t least_width,
+                               std::int32_t least_height) {
+  return {bounds.left, bounds.top, std::max(bounds.width, least_width),
+          std::max(bounds.height, least_height)};
 }
 
 }  // namespace quorbel

@@ -47,6 +47,10 @@ class FormView {
   virtual void Close() = 0;
   // Modal error box; text already carries its final period.
   virtual void ShowError(const std::string& text) = 0;
+  // One fullness alert of an unattended run ("C: 93% used (limit 90%)"),
+  // told the moment it is found, before any file is written. Where the
+  // system has a place for it (standard error on Linux); nowhere else.
+  virtual void ShowAlert(const std::string& /*text*/) {}
 };
 
 }  // namespace quorbel

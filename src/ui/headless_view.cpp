@@ -24,9 +24,6 @@ int RunHeadless(TForm1& form, HeadlessView& view) {
   // are still written and the run always ends.
   view.StopCloseTimer();
   form.FormClose();
-  for (const FullnessAlert& alert : form.alerts()) {
-    view.ShowAlert(FullnessAlertText(alert, form.alert_limit()));
-  }
   if (view.reported_error()) return kExitError;
   return form.ExitStatus();
 }

@@ -31,7 +31,7 @@ class HeadlessView : public FormView {
   void Close() override { close_requested_ = true; }
   void ShowError(const std::string& text) override;
   // One line on stderr per alert, so that cron mails it.
-  virtual void ShowAlert(const std::string& text);
+  void ShowAlert(const std::string& text) override;
 
   bool timer_running() const { return timer_running_; }
   bool rescan_timer_running() const { return rescan_timer_running_; }
@@ -54,9 +54,9 @@ class HeadlessView : public FormView {
   bool reported_error_ = false;
 };
 
-// The whole unattended run without a window: create, log, close, then the
-// fullness alerts. Returns the exit status: kExitOk, kExitError when an error
-// was reported, else kExitDriveAlert when there was an alert.
+// The whole unattended run without a window: create (alerts, then the log)
+// and close. Returns the exit status: kExitOk, kExitError when an error was
+// reported, else kExitDriveAlert when there was an alert.
 class TForm1;
 int RunHeadless(TForm1& form, HeadlessView& view);
 

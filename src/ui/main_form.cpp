@@ -61,12 +61,18 @@ void TForm1::FormCreate() {
     Show();
     if (!unattended()) return;
     view_.Minimize();
-    WriteLog();
+    // What the drives say is told before any file is written, and before
+    // any box that may wait: a full disk that cannot take the log is the
+    // one whose alert matters most.
     CheckFullness();
-    view_.StartCloseTimer();
+    ReportUnmeasured();
+    WriteLog();
   } catch (const std::exception& error) {
     ReportError(error.what());
   }
+  // An unattended run ends by itself whatever happened: nobody is there to
+  // close its window.
+  if (unattended()) view_.StartCloseTimer();
 }
 
 bool TForm1::FormClose() {
@@ -142,13 +148,22 @@ void TForm1::Show() {
 }
 
 void TForm1::WriteLog() {
-  switch (ReplaceFileContents(files_.log_path, ReportFileText(report_))) {
+  std::string reason;
+  switch (ReplaceFileContents(files_.log_path, ReportFileText(report_), &reason)) {
     case ReplaceResult::kOk:
       return;
     case ReplaceResult::kCannotCreate:
-      throw QuorbelError(CannotCreateMessage(files_.log_path));
+      throw QuorbelError(WithReason(CannotCreateMessage(files_.log_path), files_.log_path, reason));
     case ReplaceResult::kWriteFailed:
-      throw QuorbelError(StreamWriteMessage());
+      throw QuorbelError(WithReason(StreamWriteMessage(), files_.log_path, reason));
+  }
+}
+
+void TForm1::ReportUnmeasured() {
+  for (std::size_t index = 0; index < DriveTable_.slots.size(); ++index) {
+    const std::string& reason = DriveTable_.slots[index].unmeasured_reason;
+    if (!reason.empty())
+      ReportError(NotMeasuredMessage(static_cast<char>('A' + index), reason).c_str());
   }
 }
 
@@ -156,6 +171,9 @@ void TForm1::CheckFullness() {
   alert_limit_ = ReadUsedPercentLimit(*SettingsFile);
   // The boxes the report was just shown with decide which drives count.
   alerts_ = FindFullnessAlerts(DriveTable_, view_.GetBoxes(), alert_limit_);
+  for (const FullnessAlert& alert : alerts_) {
+    view_.ShowAlert(FullnessAlertText(alert, alert_limit_));
+  }
 }
 
 void TForm1::ReportError(const char* what) {

@@ -44,8 +44,9 @@ class TForm1 {
   TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
          ProfileOpener open_profile = OpenProfile);
 
-  // Settings, first scan and report, and the unattended run's log and then
-  // its fullness check.
+  // Settings, first scan and report; for the unattended run then the
+  // fullness check and its alerts, the drives the system gave no means to
+  // measure, and last the log. An unattended run starts its close whatever failed.
   void FormCreate();
   // Writes the settings. True when the window may close now.
   bool FormClose();
@@ -65,8 +66,8 @@ class TForm1 {
   bool unattended() const { return argument_count_ > 0; }
   const std::vector<std::string>& report() const { return report_; }
   const DriveTable& drive_table() const { return DriveTable_; }
-  // The unattended run's fullness check, made once its log is written: the
-  // limit it used (0 when off) and what it found.
+  // The unattended run's fullness check, made before its log is written:
+  // the limit it used (0 when off) and what it found.
   int alert_limit() const { return alert_limit_; }
   const std::vector<FullnessAlert>& alerts() const { return alerts_; }
   // The status the process ends with once the window has closed.
@@ -76,6 +77,7 @@ class TForm1 {
   void Scan();
   void Show();
   void WriteLog();
+  void ReportUnmeasured();
   void CheckFullness();
   void ReportError(const char* what);
 

@@ -84,6 +84,8 @@ struct BlockedFileCase {
   // Puts something at the settings path that cannot be read or replaced;
   // false when this machine cannot make it.
   std::function<bool(const std::string& path)> block;
+  // Why, as the message gives it.
+  const char* reason;
 };
 
 class BlockedSettingsFileTest : public ::testing::TestWithParam<BlockedFileCase> {};
@@ -109,7 +111,8 @@ TEST_P(BlockedSettingsFileTest, WindowStillReportsAndTheFileIsLeftAsItWas) {
             "first close: kept open\n"
             "second close: closed\n"
             "error: " +
-                ErrorBoxText(CannotWriteMessage(files.settings_path)));
+                ErrorBoxText(CannotWriteMessage(files.settings_path)) + " (" + files.settings_path +
+                ": " + GetParam().reason + ")");
   EXPECT_EQ(listing(), before);
 }
 
@@ -122,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::permissions(path, fs::perms::all);
                           WriteBytes(path + "/inside", "[Font]\r\nName=Inside\r\n");
                           return true;
-                        }},
+                        },
+                        "not a regular file"},
         BlockedFileCase{"FileNobodyMayRead",
                         [](const std::string& path) {
                           WriteBytes(path, "[Font]\r\nName=Private\r\n[Other]\r\nKey=1\r\n");
@@ -132,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                     ? fs::perms::owner_read | fs::perms::owner_write
                                                     : fs::perms::none);
                           return true;
-                        }},
+                        },
+                        "Permission denied"},
         // Read-only is how a user freezes the settings; the
         // directory around it is open to all.
         BlockedFileCase{"FileNobodyMayWrite",
@@ -141,23 +146,27 @@ INSTANTIATE_TEST_SUITE_P(
                           fs::permissions(path, fs::perms::owner_read | fs::perms::group_read |
                                                     fs::perms::others_read);
                           return true;
-                        }},
+                        },
+                        "Permission denied"},
         // Opening a FIFO for reading waits for a writer.
         BlockedFileCase{"Fifo",
-                        [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; }},
+                        [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0; },
+                        "not a regular file"},
         // A device, the harmless null one: nothing to read, and
         // nothing a file may take the place of.
         BlockedFileCase{"NullDevice",
                         [](const std::string& path) {
                           return ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
-                        }},
+                        },
+                        "not a regular file"},
         BlockedFileCase{"FileTooLargeToRead",
                         [](const std::string& path) {
                           WriteBytes(path, "[Font]\r\nName=Huge\r\n");
                           fs::resize_file(path, (std::uintmax_t{16} << 20) + 1);
                           fs::permissions(path, fs::perms::all);
                           return true;
-                        }}),
+                        },
+                        "File too large"}),
     [](const ::testing::TestParamInfo<BlockedFileCase>& info) { return info.param.name; });
 
 // Where two strings first differ, for files too large to print.

@@ -23,11 +23,28 @@ class FakeProfile : public Profile {
     const auto found = values.find({std::string(section), std::string(key)});
     return found == values.end() ? std::string(fallback) : found->second;
   }
+  // Keys in the order they were first stored (the map keeps no order).
+  std::vector<ProfileEntry> section_lines;
+  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) override {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const ProfileEntry& line : section_lines) {
+      if (line.section == section) entries.emplace_back(line.key, line.value);
+    }
+    return entries;
+  }
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     if (refuse_writes) return false;
     for (const ProfileEntry& entry : entries) {
       written.push_back(entry);
       values[{entry.section, entry.key}] = entry.value;
+      bool replaced = false;
+      for (ProfileEntry& line : section_lines) {
+        if (line.section == entry.section && line.key == entry.key && !replaced) {
+          line.value = entry.value;
+          replaced = true;
+        }
+      }
+      if (!replaced) section_lines.push_back(entry);
     }
     return true;
   }

@@ -86,5 +86,28 @@ TEST(ErrorBoxText, AddsAPeriodOnlyAfterCharactersThatSortAfterIt) {
             "ﾌｧｲﾙ /x/QUORBEL.LOG を作成できません.");
 }
 
+TEST(ErrorBoxText, TheReasonFollowsTheProgramsOwnTextWhole) {
+  const struct {
+    std::string message;
+    const char* reason;
+    std::string shown;  // in the box or after "Quorbel: "
+  } cases[] = {
+      {CannotCreateMessage("/srv/small/QUORBEL.LOG"), "No space left on device",
+       "ﾌｧｲﾙ /srv/small/QUORBEL.LOG を作成できません. (/srv/small/QUORBEL.LOG: No space left on "
+       "device)"},
+      {StreamWriteMessage(), "No space left on device",
+       "ｽﾄﾘｰﾑへの書き込みｴﾗｰ. (/srv/small/QUORBEL.LOG: No space left on device)"},
+      {CannotWriteMessage("/srv/small/QUORBEL.INI"), "Permission denied",
+       "/srv/small/QUORBEL.INI に書き込めません. (/srv/small/QUORBEL.LOG: Permission denied)"},
+      // No reason from the system: the text as it always was.
+      {StreamWriteMessage(), "", "ｽﾄﾘｰﾑへの書き込みｴﾗｰ."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorBoxText(WithReason(c.message, "/srv/small/QUORBEL.LOG", c.reason)), c.shown);
+  }
+  EXPECT_EQ(ErrorBoxText(NotMeasuredMessage('E', "pipe2: Too many open files")),
+            "E: cannot be measured (pipe2: Too many open files)");
+}
+
 }  // namespace
 }  // namespace quorbel

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A FUSE mount whose server stops answering, for tests of drives that hang:
 # bindfs shows a directory, and its daemon is then stopped with SIGSTOP, so
 # every call on the mount waits for an answer that does not come. Sourced by
@@ -6,6 +7,7 @@
 #   fuse_mount_start SOURCE_DIR MOUNT_POINT [BINDFS_OPTION...]
 #                                             mounts, the server answering
 #   fuse_server_stop MOUNT_POINT              stops the server of that mount
+#   fuse_server_resume MOUNT_POINT            lets it answer again
 #   dead_mount_start SOURCE_DIR MOUNT_POINT   both
 #   dead_mount_release_all                    resumes every server, unmounts,
 #                                             ends the servers; call it from an
@@ -66,6 +68,14 @@ fuse_server_stop() {
   local i
   for i in "${!dead_mount_points[@]}"; do
     [ "${dead_mount_points[$i]}" = "$1" ] && kill -STOP "${dead_mount_pids[$i]}" && return 0
+  done
+  return 1
+}
+
+fuse_server_resume() {
+  local i
+  for i in "${!dead_mount_points[@]}"; do
+    [ "${dead_mount_points[$i]}" = "$1" ] && kill -CONT "${dead_mount_pids[$i]}" && return 0
   done
   return 1
 }

@@ -36,7 +36,8 @@ x_display_server() {
     </dev/null >"$dir/xvfb.log" 2>&1 &
   server=$!
   x_display_pids+=("$server")
-  for _ in $(seq 200); do
+  # 20 s, longer where everything runs slower (an emulated machine).
+  for _ in $(seq $((200 * ${QUORBEL_TIME_SCALE:-1}))); do
     number=$(head -n 1 "$dir/xvfb.number" 2>/dev/null)
     if [ -n "$number" ]; then
       x_display=":$number"

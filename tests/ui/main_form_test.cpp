@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -176,8 +177,15 @@ TEST_F(MainFormTest, LogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
   auto form = MakeForm(1);
   form->FormCreate();
   ASSERT_EQ(view_.errors.size(), 1u);
-  EXPECT_EQ(view_.errors[0], "ﾌｧｲﾙ " + files_.log_path + " を作成できません.");
-  EXPECT_FALSE(view_.timer_running()) << "the timer starts only after a written log";
+  // The program's own text, then the file and the system's reason, in the
+  // system's words (which differ between systems).
+  const std::string said =
+      "ﾌｧｲﾙ " + files_.log_path + " を作成できません. (" + files_.log_path + ": ";
+  EXPECT_EQ(view_.errors[0].substr(0, said.size()), said);
+  EXPECT_GT(view_.errors[0].size(), said.size() + 1) << "no reason";
+  EXPECT_EQ(view_.errors[0].back(), ')');
+  // Nobody is there to close the window of an unattended run.
+  EXPECT_TRUE(view_.timer_running()) << "the run would wait for a person";
   EXPECT_EQ(view_.lines().size(), 2u) << "the report is still filled";
   EXPECT_TRUE(form->FormClose());
   EXPECT_EQ(last_profile_->written.size(), 11u);
@@ -284,6 +292,7 @@ struct FullnessCase {
   bool refuse_settings_writes = false;
   int status;
   std::vector<std::string> alerts;
+  bool log_fails = false;  // the log's directory is missing
 };
 
 struct FullnessOutcome {
@@ -295,7 +304,8 @@ struct FullnessOutcome {
 
 FullnessOutcome RunWithDrives(const FullnessCase& c, const StoredValues& stored) {
   const testing::ScratchDir dir;
-  const ProgramFiles files{dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")};
+  const ProgramFiles files{dir.File("QUORBEL.INI"),
+                           c.log_fails ? dir.File("missing/QUORBEL.LOG") : dir.File("QUORBEL.LOG")};
   FakeDriveSource source;
   for (const auto& [letter, drive] : c.drives) source[letter] = drive;
   InlineLetterWorkers workers(source);
@@ -428,6 +438,24 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        true,
        kExitError,
        {"C: 95% used (limit 90%)"}},
+      // A log that cannot be written (a full disk, a read-only file) loses
+      // no alert: they are told before it is written.
+      {"log_fails",
+       limit90,
+       {{'C', DiskUsed(95)}},
+       1,
+       false,
+       kExitError,
+       {"C: 95% used (limit 90%)"},
+       true},
+      {"log_and_settings_fail",
+       {{{"Alert", "UsedPercent"}, "90"}, {{"SetUp", "ScanRemovable"}, "1"}},
+       {{'C', DiskUsed(99)}, {'E', EmptyDrive(kDriveRemovable)}},
+       1,
+       true,
+       kExitError,
+       {"C: 99% used (limit 90%)", "E: cannot be read"},
+       true},
       {"interactive", limit90, {{'C', DiskUsed(95)}}, 0, false, kExitOk, {}},
   };
   for (const FullnessCase& c : cases) {
@@ -481,6 +509,123 @@ TEST(FullnessAlertTest, DriveWithoutAnAnswerInTimeCannotBeRead) {
 // Drives that come and go while the window is open: a burst of notices
 // gives one rescan a moment later, which shows what REFRESH would, under the
 // same busy cursor; nothing is measured before the wait is over.
+// Alerts are told the moment the drives are judged, before either file is
+// touched: whatever then happens to the files, they have been said.
+class FilesWatchingView : public RecordingView {
+ public:
+  FilesWatchingView(std::string log_path, const FakeProfile& profile)
+      : log_path_(std::move(log_path)), profile_(profile) {}
+  void ShowAlert(const std::string& text) override {
+    files_untouched_at_alert.push_back(!fs::exists(log_path_) && profile_.written.empty());
+    RecordingView::ShowAlert(text);
+  }
+  std::vector<bool> files_untouched_at_alert;
+
+ private:
+  std::string log_path_;
+  const FakeProfile& profile_;
+};
+
+TEST(FullnessAlertTest, AlertsAreToldBeforeAnyFileIsWritten) {
+  const testing::ScratchDir dir;
+  const ProgramFiles files{dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")};
+  FakeDriveSource source;
+  source['C'] = DiskUsed(97);
+  source['D'] = DiskUsed(98);
+  InlineLetterWorkers workers(source);
+  FakeProfile profile;
+  profile.values = {{{"Alert", "UsedPercent"}, "90"}};
+  FilesWatchingView view(files.log_path, profile);
+  TForm1 form(view, workers, files, 1,
+              [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+  EXPECT_EQ(RunHeadless(form, view), kExitDriveAlert);
+  EXPECT_EQ(view.files_untouched_at_alert, (std::vector<bool>{true, true}));
+  EXPECT_TRUE(fs::exists(files.log_path));
+  EXPECT_FALSE(profile.written.empty());
+}
+
+// Workers whose system refuses what measuring some letters takes (no
+// descriptor, no process to spare), as LinuxLetterWorkers answer then.
+class RefusingLetterWorkers : public InlineLetterWorkers {
+ public:
+  RefusingLetterWorkers(DriveSource& source, std::map<char, std::string> refused)
+      : InlineLetterWorkers(source), refused_(std::move(refused)) {}
+  std::optional<AnsweredLetter> WaitForAnswer(std::int64_t deadline_ms) override {
+    std::optional<AnsweredLetter> answered = InlineLetterWorkers::WaitForAnswer(deadline_ms);
+    if (!answered) return answered;
+    const auto refused = refused_.find(static_cast<char>('A' + answered->index));
+    if (refused != refused_.end() && answered->answer.measured) {
+      answered->answer.facts = DriveFacts{};  // never asked: unreadable
+      answered->answer.unmeasured_reason = refused->second;
+    }
+    return answered;
+  }
+
+ private:
+  std::map<char, std::string> refused_;
+};
+
+// A system limit is no dead drive: the run says which drive it could not
+// measure and why, ends with the error status, and raises no alert for it;
+// the drives that were measured are judged as ever.
+TEST(FullnessAlertTest, DrivesTheSystemGaveNoMeansToMeasureAreErrorsNotAlerts) {
+  struct Case {
+    const char* name;
+    std::map<char, std::string> refused;
+    int arguments;
+    int status;
+    std::vector<std::string> errors;
+    std::vector<std::string> alerts;
+  };
+  const Case cases[] = {
+      {"none", {}, 1, kExitDriveAlert, {}, {"C: 95% used (limit 90%)", "N: cannot be read"}},
+      {"pipe",
+       {{'M', "pipe2: Too many open files"}},
+       1,
+       kExitError,
+       {"M: cannot be measured (pipe2: Too many open files)"},
+       {"C: 95% used (limit 90%)", "N: cannot be read"}},
+      {"both",
+       {{'M', "fork: Resource temporarily unavailable"}, {'N', "open: Too many open files"}},
+       1,
+       kExitError,
+       {"M: cannot be measured (fork: Resource temporarily unavailable)",
+        "N: cannot be measured (open: Too many open files)"},
+       {"C: 95% used (limit 90%)"}},
+      // The window shows the line and says nothing: REFRESH tries again.
+      {"interactive", {{'M', "pipe2: Too many open files"}}, 0, kExitOk, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchDir dir;
+    const ProgramFiles files{dir.File("QUORBEL.INI"), dir.File("QUORBEL.LOG")};
+    FakeDriveSource source;
+    source['C'] = DiskUsed(95);
+    source['M'] = DiskUsed(10, kDriveRemote);
+    source['N'] = EmptyDrive(kDriveRemote);  // a dead share
+    RefusingLetterWorkers workers(source, c.refused);
+    FakeProfile profile;
+    profile.values = {{{"Alert", "UsedPercent"}, "90"}, {{"SetUp", "ScanRemote"}, "1"}};
+    RecordingView view;
+    TForm1 form(view, workers, files, c.arguments,
+                [&profile](const std::string&) { return std::make_unique<KeptProfile>(profile); });
+    if (c.arguments > 0) {
+      EXPECT_EQ(RunHeadless(form, view), c.status);
+    } else {
+      form.FormCreate();
+      EXPECT_TRUE(form.FormClose());
+      EXPECT_EQ(form.ExitStatus(), c.status);
+    }
+    EXPECT_EQ(view.errors, c.errors);
+    EXPECT_EQ(view.alerts, c.alerts);
+    for (const auto& [letter, reason] : c.refused) {
+      const std::string line = std::string(" ") + letter + ":  Disk Read Error";
+      EXPECT_NE(std::find(view.lines().begin(), view.lines().end(), line), view.lines().end())
+          << line;
+    }
+  }
+}
+
 TEST_F(MainFormTest, DriveChangesGiveOneRescanLikeRefresh) {
   auto form = MakeForm(0);
   form->FormCreate();

@@ -357,14 +357,14 @@ TEST_F(MainWindowTest, RefreshScansAgainWithTheBoxesAsTheyAre) {
       << WideToUtf8(Report());
 }
 
-TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450) {
+TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450NorLowerThanTheBarAndALine) {
   Open();
   HWND main = window_.hwnd();
   SetWindowPos(main, nullptr, 0, 0, 300, 220, SWP_NOMOVE | SWP_NOZORDER);
   RECT rect{};
   GetWindowRect(main, &rect);
   EXPECT_EQ(rect.right - rect.left, 450);
-  EXPECT_EQ(rect.bottom - rect.top, 220) << "there is no minimum height";
+  EXPECT_EQ(rect.bottom - rect.top, 220) << "larger heights are kept";
   MoveWindow(main, 10, 10, 600, 120, TRUE);
   GetWindowRect(main, &rect);
   EXPECT_EQ(rect.right - rect.left, 600);
@@ -373,7 +373,16 @@ TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450) {
   limits.ptMinTrackSize = {1, 1};
   SendMessageW(main, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, 450);
-  EXPECT_EQ(limits.ptMinTrackSize.y, 1);
+  // Below the least height: the window keeps the bar and a line of the
+  // report, and no more.
+  MoveWindow(main, 10, 10, 600, 5, TRUE);
+  GetWindowRect(main, &rect);
+  EXPECT_EQ(rect.bottom - rect.top, limits.ptMinTrackSize.y);
+  RECT client{}, report{};
+  GetClientRect(main, &client);
+  GetClientRect(FindWindowExW(main, nullptr, L"Edit", nullptr), &report);
+  EXPECT_GE(client.bottom, 41 + report.bottom);
+  EXPECT_GT(report.bottom, 0);
 }
 
 // The form's font height in pixels, as a box holds it.

@@ -15,6 +15,7 @@
 #include "drives/scan.h"
 #include "drives/scan_in_turn.h"
 #include "platform/win32/file_handle.h"
+#include "win32/time_scale.h"
 
 namespace quorbel {
 namespace {
@@ -22,8 +23,9 @@ namespace {
 using testing::FakeDriveSource;
 
 // Long enough for a thread that does answer to be scheduled on a busy
-// machine; the stuck letters cost exactly this much.
-constexpr std::int64_t kTestDeadlineMs = 1000;
+// machine (an emulated one included); the stuck letters cost exactly this
+// much.
+const std::int64_t kTestDeadlineMs = testing::WaitBound(1000);
 
 std::size_t Index(char letter) {
   return static_cast<std::size_t>(letter - 'A');

@@ -113,7 +113,11 @@ printf '[SetUp]\r\nScanCDROM=1\r\n' >"$app/QUORBEL.INI"
 for attempt in $(seq 20); do
   run_program x
   grep -q '^ I:  Disk Read Error' "$app/QUORBEL.LOG" 2>/dev/null && break
-  [ "$attempt" -lt 20 ] || { echo "the drive manager never reported the CD-ROM drives"; exit 1; }
+  if [ "$attempt" -eq 20 ]; then
+    echo "the drive manager never reported the CD-ROM drives; the last run said:"
+    cat "$work/run.out"
+    exit 1
+  fi
   sleep 0.5
 done
 

@@ -10,6 +10,7 @@
 #include "drives/linux/linux_letter_workers.h"
 #include "messages/errors.h"
 #include "settings/program_files.h"
+#include "settings/remembered_letters.h"
 #include "ui/main_form.h"
 #include "ui/qt/display_probe.h"
 #include "ui/qt/platform_choice.h"
@@ -36,9 +37,13 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
     char* qt_argv[] = {program_name, platform_option.data(), platform.data(), nullptr};
     const int qt_argc = 3;
 
-    LinuxDriveSource source;
-    LinuxLetterWorkers workers(source);
     const ProgramFiles files{settings_path, log_path};
+    // The same letters as the run without a window, kept in the same file.
+    SettingsLetterMemory letters(OpenProfile(files.settings_path), [](const std::string& text) {
+      std::fprintf(stderr, "quorbel: %s\n", text.c_str());
+    });
+    LinuxDriveSource source("/", letters);
+    LinuxLetterWorkers workers(source);
     // Only an open window follows drives; the unattended run scans once and
     // leaves these unasked.
     linux_drives::DriveChangeNotices notices;

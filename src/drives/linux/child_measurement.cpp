@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -10,6 +11,8 @@
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/linux/system_text.h"
 
 namespace quorbel::linux_drives {
 namespace {
@@ -59,7 +62,11 @@ void CloseAllBut(int keep_a, int keep_b) {
 // The child's whole life. Only async-signal-safe calls: the parent may have
 // had other threads holding locks at the moment of the fork.
 [[noreturn]] void MeasureInChild(const ListedMount& mount, MountPointMeasure measure, int answer,
-                                 int lock) {
+                                 int lock, pid_t parent) {
+  // Ends with the program however the program ends (SIGTERM from a service
+  // manager, SIGHUP from a closed terminal, SIGKILL): the same SIGKILL its
+  // normal exit sends. A parent gone before this took hold is seen at once.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
   CloseAllBut(answer, lock);
   ChildReport report{};
   report.readable = measure(mount, report.space) ? 1 : 0;
@@ -76,14 +83,22 @@ void CloseAllBut(int keep_a, int keep_b) {
 }  // namespace
 
 std::optional<ChildMeasurement> ChildMeasurement::Start(const ListedMount& mount,
-                                                        MountPointMeasure measure, UniqueFd lock) {
+                                                        MountPointMeasure measure, UniqueFd lock,
+                                                        std::string* failure) {
   int ends[2] = {-1, -1};
-  if (::pipe2(ends, O_CLOEXEC) != 0) return std::nullopt;
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    if (failure != nullptr) *failure = "pipe2: " + SystemErrorText(errno);
+    return std::nullopt;
+  }
   UniqueFd read_end(ends[0]);
   UniqueFd write_end(ends[1]);
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid < 0) return std::nullopt;
-  if (pid == 0) MeasureInChild(mount, measure, write_end.get(), lock.get());
+  if (pid < 0) {
+    if (failure != nullptr) *failure = "fork: " + SystemErrorText(errno);
+    return std::nullopt;
+  }
+  if (pid == 0) MeasureInChild(mount, measure, write_end.get(), lock.get(), parent);
   write_end.reset();  // so that the pipe reports the end once the child is gone
   lock.reset();       // the child holds it now, for as long as it measures
   UniqueFd process(OpenPidfd(pid));

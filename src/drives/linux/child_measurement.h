@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "drives/drive_source.h"
 #include "drives/linux/change_watch.h"
@@ -38,9 +39,12 @@ class ChildMeasurement {
   // a dead drive then holds nothing of the program (its display
   // connection, the mount table, its siblings' pipes, the terminal or the
   // pipe cron reads). lock may be empty. Nothing when the pipe or the child
-  // cannot be made. Never waits for the child.
+  // cannot be made; failure (when given) then says which and the system's
+  // reason ("pipe2: Too many open files"). Never waits for the child. The
+  // child is killed when the thread that started it ends, so that a program
+  // ended by a signal leaves none behind that could be killed.
   static std::optional<ChildMeasurement> Start(const ListedMount& mount, MountPointMeasure measure,
-                                               UniqueFd lock);
+                                               UniqueFd lock, std::string* failure = nullptr);
 
   ChildMeasurement(ChildMeasurement&& other) noexcept;
   ChildMeasurement& operator=(ChildMeasurement&& other) noexcept;

@@ -5,7 +5,9 @@
 //   D:..Z:  every further mount a user would call a drive, in mountinfo
 //           order; then every removable or optical disk with nothing mounted
 //           from it (an empty DVD drive, a card reader without a card, an
-//           unmounted USB stick). What does not fit up to Z: is not listed.
+//           unmounted USB stick). Which of these letters each one gets is
+//           lasting_letters.cpp's to say; what does not fit up to Z: is not
+//           listed.
 // A mount gets no letter when it is a system mount (IsSystemMount), belongs
 // to a container runtime (IsContainerRuntimeMount), shows only part of a
 // filesystem (IsWholeFilesystemMount), is covered by another
@@ -21,7 +23,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "drives/linux/device_names.h"
 #include "drives/linux/filesystem_kinds.h"
+#include "drives/linux/lasting_letters.h"
 #include "drives/linux/mountinfo.h"
 #include "drives/linux/sysfs_block.h"
 
@@ -34,7 +38,6 @@ using linux_drives::MountEntry;
 
 constexpr std::uint8_t kIndexA = 0;
 constexpr std::uint8_t kIndexC = 2;
-constexpr std::uint8_t kIndexD = 3;
 
 struct Mount {
   const MountEntry* entry = nullptr;
@@ -78,25 +81,23 @@ std::vector<Mount> Survey(const std::vector<MountEntry>& entries,
 
 }  // namespace
 
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root) {
-  linux_drives::RememberedSysBlock sys(sys_root);
-  return AssignDriveLetters(mountinfo, sys, sys.DiskNames());
-}
-
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
-                                     linux_drives::RememberedSysBlock& sys,
-                                     const std::vector<std::string>& disk_names) {
-  LinuxDriveLetters letters{};
+DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSysBlock& sys,
+                          const std::vector<std::string>& disk_names, const std::string& dev_root) {
+  DrivePicture picture;
+  auto& fixed = picture.fixed;
   const auto entries = linux_drives::ParseMountInfo(mountinfo);
   const auto mounts = Survey(entries, sys);
 
   std::set<DevNumber> lettered;  // filesystems that already have a letter
-  auto give = [&](std::uint8_t index, const Mount& mount) {
-    letters[index].type = linux_drives::TypeOfMount(*mount.entry, mount.device);
-    letters[index].mount_point = mount.entry->mount_point;
-    letters[index].mount_id = mount.entry->mount_id;
-    letters[index].may_hang = linux_drives::MountMayHang(*mount.entry, letters[index].type);
+  auto drive_of = [&](const Mount& mount) {
+    LinuxDrive drive;
+    drive.type = linux_drives::TypeOfMount(*mount.entry, mount.device);
+    drive.mount_point = mount.entry->mount_point;
+    drive.mount_id = mount.entry->mount_id;
+    drive.may_hang = linux_drives::MountMayHang(*mount.entry, drive.type);
+    drive.name = mount.entry->mount_point;
     lettered.insert(mount.entry->dev);
+    return drive;
   };
 
   // C: the root filesystem: the uppermost mount at "/", whatever its root
@@ -105,7 +106,7 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
   for (const auto& mount : mounts) {
     if (mount.entry->mount_point == "/" && !mount.covered) root = &mount;
   }
-  if (root != nullptr) give(kIndexC, *root);
+  if (root != nullptr) fixed[kIndexC] = drive_of(*root);
 
   // A: and B: the first two floppy drives.
   std::vector<std::string> floppies;
@@ -114,24 +115,22 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
   }
   for (std::size_t i = 0; i < floppies.size(); ++i) {
     const auto index = static_cast<std::uint8_t>(kIndexA + i);
-    letters[index].type = kDriveRemovable;
+    fixed[index].type = kDriveRemovable;
     for (const auto& mount : mounts) {
       if (mount.eligible && mount.device && mount.device->disk == floppies[i] &&
           !lettered.contains(mount.entry->dev)) {
-        give(index, mount);
-        letters[index].type = kDriveRemovable;
-        letters[index].may_hang = true;
+        fixed[index] = drive_of(mount);
+        fixed[index].type = kDriveRemovable;
+        fixed[index].may_hang = true;
         break;
       }
     }
   }
 
-  // D: onwards: the mounted filesystems, in mountinfo order.
-  std::uint8_t next = kIndexD;
+  // Then the mounted filesystems, in mountinfo order.
   for (const auto& mount : mounts) {
-    if (next >= DriveCount) break;
     if (!mount.eligible || lettered.contains(mount.entry->dev)) continue;
-    give(next++, mount);
+    picture.others.push_back(drive_of(mount));
   }
 
   // Then the removable and optical disks from which nothing is mounted.
@@ -140,17 +139,23 @@ LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
     if (mount.device) disks_in_use.insert(mount.device->disk);
   }
   for (const auto& name : disk_names) {
-    if (next >= DriveCount) break;
     if (linux_drives::IsNeverADriveName(name) || disks_in_use.contains(name)) continue;
     if (std::find(floppies.begin(), floppies.end(), name) != floppies.end()) continue;
     const auto disk = sys.Disk(name);
     if (!disk || !linux_drives::IsRemovableOrOptical(*disk) || sys.HasHolders(*disk)) continue;
-    letters[next].type = linux_drives::TypeOfUnmountedDisk(*disk);
-    letters[next].mount_point.clear();
-    letters[next].mount_id = 0;
-    ++next;
+    LinuxDrive drive;
+    drive.type = linux_drives::TypeOfUnmountedDisk(*disk);
+    drive.name = linux_drives::StableDiskName(dev_root, *disk);
+    picture.others.push_back(std::move(drive));
   }
-  return letters;
+  return picture;
+}
+
+LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root) {
+  linux_drives::RememberedSysBlock sys(sys_root);
+  LetterChanges unused;
+  return GiveLastingLetters(SurveyDrives(mountinfo, sys, sys.DiskNames(), sys_root + "/../dev"), {},
+                            0, unused);
 }
 
 }  // namespace quorbel

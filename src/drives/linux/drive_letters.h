@@ -1,6 +1,7 @@
 // Giving out drive letters from one mount table: which mount or device each
-// of A: to Z: names, and its kind. Reads the mount table's text and the
-// block devices' facts in sysfs, never a mounted filesystem.
+// of A: to Z: names, and its kind. Reads the mount table's text, the block
+// devices' facts in sysfs and udev's names for them, never a mounted
+// filesystem.
 #pragma once
 
 #include <array>
@@ -20,18 +21,35 @@ struct LinuxDrive {
   std::uint64_t mount_id = 0;  // the mount table's ID for the mount
   // Can asking this mount block for long (MountMayHang)?
   bool may_hang = false;
+  // What the letter is remembered by: the mount point, or for a disk with
+  // nothing mounted its stable name (StableDiskName).
+  std::string name;
 };
 
 using LinuxDriveLetters = std::array<LinuxDrive, DriveCount>;
 
-// Letters for one mount table (the text of /proc/self/mountinfo), with the
+// The drives of one mount table before D: to Z: are given out.
+struct DrivePicture {
+  // A:, B: (floppies) and C: (the root), by the fixed rules; free when the
+  // machine has none.
+  std::array<LinuxDrive, 3> fixed{};
+  // Every other drive, in the rules' order: the mounts in mount-table
+  // order, then the removable and optical disks with nothing mounted.
+  std::vector<LinuxDrive> others;
+};
+
+// The drives of one mount table (the text of /proc/self/mountinfo), with the
+// block devices' facts from earlier pictures or the sysfs tree, the block
+// devices listed (sorted, as SysBlock::DiskNames gives them) and udev's links
+// under dev_root ("/dev" on a real machine). Reads nothing of any mounted
+// filesystem.
+DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSysBlock& sys,
+                          const std::vector<std::string>& disk_names, const std::string& dev_root);
+
+// The letters of one mount table as a machine seen for the first time has
+// them (nothing remembered): D: onwards in the rules' order, with the
 // block devices' facts read from the sysfs tree at sys_root ("/sys" on a
-// real machine). Reads nothing of any mounted filesystem.
+// real machine) and udev's links in the "dev" beside it.
 LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root);
-// The same with facts remembered from earlier pictures and the block devices
-// already listed (sorted, as SysBlock::DiskNames gives them).
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo,
-                                     linux_drives::RememberedSysBlock& sys,
-                                     const std::vector<std::string>& disk_names);
 
 }  // namespace quorbel

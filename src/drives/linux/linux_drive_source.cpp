@@ -1,7 +1,9 @@
 #include "drives/linux/linux_drive_source.h"
 
+#include <chrono>
 #include <utility>
 
+#include "drives/linux/lasting_letters.h"
 #include "drives/linux/mount_point_space.h"
 
 namespace quorbel {
@@ -16,7 +18,13 @@ std::string UnderRoot(const std::string& root, const char* relative) {
 }  // namespace
 
 LinuxDriveSource::LinuxDriveSource(std::string root)
+    : LinuxDriveSource(std::move(root), run_memory_) {}
+
+// When the source keeps its own letters, memory_ names run_memory_, made
+// before it as declared before it.
+LinuxDriveSource::LinuxDriveSource(std::string root, LetterMemory& memory)
     : root_(std::move(root)),
+      memory_(memory),
       mount_table_(UnderRoot(root_, "proc/self/mountinfo")),
       block_devices_(UnderRoot(root_, "sys/block")),
       sys_(UnderRoot(root_, "sys")) {}
@@ -34,11 +42,31 @@ void LinuxDriveSource::BeginScan() {
   // empty card reader or an unmounted stick has one of its own.
   const bool devices_changed = block_devices_.Refresh();
   if (devices_changed) sys_.Forget();
+  // Read every time: a letter pinned by hand counts at the next scan.
+  std::vector<RememberedLetter> remembered = memory_.Recall();
   if (have_picture_ && !devices_changed &&
-      table == linux_drives::MountTableFile::Outcome::kUnchanged) {
+      table == linux_drives::MountTableFile::Outcome::kUnchanged && remembered == remembered_) {
     return;
   }
-  letters_ = AssignDriveLetters(mount_table_.text(), sys_, block_devices_.Names());
+  TakePicture(std::move(remembered));
+}
+
+void LinuxDriveSource::TakePicture(std::vector<RememberedLetter> remembered) {
+  const DrivePicture picture =
+      SurveyDrives(mount_table_.text(), sys_, block_devices_.Names(), UnderRoot(root_, "dev"));
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  LetterChanges changes;
+  letters_ = GiveLastingLetters(picture, remembered, now, changes);
+  for (const std::string& complaint : changes.complaints) memory_.Complain(complaint);
+  if (!changes.keep.empty()) {
+    memory_.Keep(changes.keep);
+    // What the memory holds now, so that the picture's own lines are no
+    // reason for another.
+    remembered = memory_.Recall();
+  }
+  remembered_ = std::move(remembered);
   ids_known_ = mount_table_.from_kernel();
   have_picture_ = true;
   ++pictures_taken_;

@@ -1,5 +1,5 @@
 // Linux has no drive letters: this source gives them out from the mount table
-// and sysfs, and measures through statfs.
+// and sysfs, keeps them in a LetterMemory, and measures through statfs.
 #pragma once
 
 #include <array>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drives/drive_source.h"
+#include "drives/letter_memory.h"
 #include "drives/linux/change_watch.h"
 #include "drives/linux/drive_letters.h"
 #include "drives/linux/mount_point_space.h"
@@ -20,11 +21,15 @@ namespace quorbel {
 class LinuxDriveSource : public DriveSource {
  public:
   // root is "/" on a real machine; tests give a fixture tree holding
-  // proc/self/mountinfo and sys/.
+  // proc/self/mountinfo, sys/ and dev/. Without a memory of its own the
+  // letters last for as long as the source.
   explicit LinuxDriveSource(std::string root = "/");
+  // The memory must outlive the source.
+  LinuxDriveSource(std::string root, LetterMemory& memory);
 
-  // Takes a new picture only when the mount table or the list of block
-  // devices has changed since the last one (and at the first scan).
+  // Recalls the remembered letters, and takes a new picture only when the
+  // mount table, the list of block devices or the remembered letters have
+  // changed since the last one (and at the first scan).
   void BeginScan() override;
   DriveTypeCode DriveType(std::uint8_t index) override;
   // A mount point is reachable when statfs answers for it and the mount
@@ -49,7 +54,12 @@ class LinuxDriveSource : public DriveSource {
     DiskSpace space;
   };
 
+  void TakePicture(std::vector<RememberedLetter> remembered);
+
   std::string root_;
+  RunLetterMemory run_memory_;
+  LetterMemory& memory_;
+  std::vector<RememberedLetter> remembered_;  // as the last picture left them
   linux_drives::MountTableFile mount_table_;
   linux_drives::BlockDeviceList block_devices_;
   linux_drives::RememberedSysBlock sys_;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "drives/scan.h"
+#include "platform/linux/system_text.h"
 
 namespace quorbel {
 namespace {
@@ -17,6 +18,13 @@ LetterAnswer Unreadable(DriveTypeCode type) {
   LetterAnswer answer;
   answer.type = type;
   answer.measured = true;  // facts say: not reachable
+  return answer;
+}
+
+// The system refused what measuring takes; the drive was never asked.
+LetterAnswer Unmeasured(DriveTypeCode type, std::string reason) {
+  LetterAnswer answer = Unreadable(type);
+  answer.unmeasured_reason = std::move(reason);
   return answer;
 }
 
@@ -75,7 +83,15 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
   const LinuxDrive& drive = source_.letters()[index];
   const DriveTypeCode type = source_.DriveType(index);
   if (!ShouldMeasure(type, boxes) || !drive.may_hang || drive.mount_point.empty()) {
-    ready_.push_back({index, AnswerLetter(source_, index, boxes)});
+    // Measured on the spot: a mount point that cannot be opened for want of
+    // a descriptor is no unreadable drive. The failed call is the last one
+    // made, so errno still tells.
+    errno = 0;
+    LetterAnswer answer = AnswerLetter(source_, index, boxes);
+    if (answer.measured && !answer.facts.reachable && SystemIsShort(errno)) {
+      answer.unmeasured_reason = SystemErrorText(errno);
+    }
+    ready_.push_back({index, std::move(answer)});
     return;
   }
   const linux_drives::ListedMount mount = source_.Listed(index);
@@ -86,10 +102,17 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
     ready_.push_back({index, Unreadable(type)});
     return;
   }
-  auto child = linux_drives::ChildMeasurement::Start(mount, measure_, std::move(lock.lock));
+  if (lock.outcome == linux_drives::DriveLocks::Outcome::kRefused) {
+    // Without its lock a child could be a second one stuck on the drive.
+    ready_.push_back({index, Unmeasured(type, std::move(lock.reason))});
+    return;
+  }
+  std::string failure;
+  auto child =
+      linux_drives::ChildMeasurement::Start(mount, measure_, std::move(lock.lock), &failure);
   if (!child) {
-    // No process to spare: asking here could hang the program.
-    ready_.push_back({index, Unreadable(type)});
+    // No process or pipe to spare: asking here could hang the program.
+    ready_.push_back({index, Unmeasured(type, std::move(failure))});
     return;
   }
   ++children_started_;

@@ -7,31 +7,52 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/linux/deferred_signals.h"
+#include "platform/linux/system_text.h"
 #include "platform/linux/unique_fd.h"
 #include "settings/program_files.h"
 
 namespace quorbel {
-ReadStatus ReadWholeFile(const std::string& path, std::string& contents) {
+namespace {
+
+ReadStatus Unreadable(const char* why, std::string* reason) {
+  if (reason != nullptr) *reason = why;
+  return ReadStatus::kFailed;
+}
+
+ReadStatus Unreadable(int error, std::string* reason) {
+  if (reason != nullptr) *reason = SystemErrorText(error);
+  return ReadStatus::kFailed;
+}
+
+}  // namespace
+
+ReadStatus ReadWholeFile(const std::string& path, std::string& contents, std::string* reason) {
   contents.clear();
   // Looking first keeps us from ever opening a FIFO or a device: opening
   // one can block, or do something to the device.
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) {
-    return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
+    return errno == ENOENT ? ReadStatus::kMissing : Unreadable(errno, reason);
   }
-  if (!S_ISREG(status.st_mode)) return ReadStatus::kFailed;
+  if (!S_ISREG(status.st_mode)) return Unreadable("not a regular file", reason);
   // Something else may have taken the file's place since: never wait on it.
   UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) return errno == ENOENT ? ReadStatus::kMissing : ReadStatus::kFailed;
-  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return ReadStatus::kFailed;
+  if (file.get() < 0) return errno == ENOENT ? ReadStatus::kMissing : Unreadable(errno, reason);
+  if (::fstat(file.get(), &status) != 0) return Unreadable(errno, reason);
+  if (!S_ISREG(status.st_mode)) return Unreadable("not a regular file", reason);
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
     if (got == 0) return ReadStatus::kOk;
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || contents.size() + static_cast<std::size_t>(got) > kMaxReadSize) {
+    if (got < 0) {
       contents.clear();
-      return ReadStatus::kFailed;
+      return Unreadable(errno, reason);
+    }
+    if (contents.size() + static_cast<std::size_t>(got) > kMaxReadSize) {
+      contents.clear();
+      return Unreadable(EFBIG, reason);
     }
     contents.append(buffer, static_cast<std::size_t>(got));
   }
@@ -77,21 +98,51 @@ std::string FinalTarget(std::string path) {
   return {};
 }
 
+// Hands the failure's reason, errno as it stands, to whoever asked for it.
+ReplaceResult Failed(ReplaceResult result, int error, std::string* reason) {
+  if (reason != nullptr) *reason = SystemErrorText(error);
+  return result;
+}
+
 // A FIFO or a device cannot be replaced by a file: the bytes go into it.
-ReplaceResult WriteInPlace(UniqueFd& file, std::string_view bytes) {
+ReplaceResult WriteInPlace(UniqueFd& file, std::string_view bytes, std::string* reason) {
   const int flags = ::fcntl(file.get(), F_GETFL);
   if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return ReplaceResult::kWriteFailed;
+    return Failed(ReplaceResult::kWriteFailed, errno, reason);
   }
-  return WriteAll(file.get(), bytes) && file.Close() ? ReplaceResult::kOk
-                                                     : ReplaceResult::kWriteFailed;
+  return WriteAll(file.get(), bytes) && file.Close()
+             ? ReplaceResult::kOk
+             : Failed(ReplaceResult::kWriteFailed, errno, reason);
 }
 
 }  // namespace
 
-ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes) {
+ReplaceResult CheckReplaceable(const std::string& path, std::string* reason) {
   const std::string target = FinalTarget(path);
-  if (target.empty()) return ReplaceResult::kCannotCreate;
+  if (target.empty()) return Failed(ReplaceResult::kCannotCreate, ELOOP, reason);
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) {
+    // The same two tests as ReplaceFileContents, in the same order.
+    if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
+      return Failed(ReplaceResult::kCannotCreate, EACCES, reason);
+    }
+    UniqueFd probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (probe.get() < 0) return Failed(ReplaceResult::kCannotCreate, errno, reason);
+    if (!S_ISREG(existing.st_mode)) return ReplaceResult::kOk;
+  }
+  // The temporary file and the rename need the directory.
+  const std::string directory = DirectoryOf(target);
+  const char* where = directory.empty() ? "." : directory.c_str();
+  if (::faccessat(AT_FDCWD, where, W_OK | X_OK, AT_EACCESS) != 0) {
+    return Failed(ReplaceResult::kCannotCreate, errno, reason);
+  }
+  return ReplaceResult::kOk;
+}
+
+ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes,
+                                  std::string* reason) {
+  const std::string target = FinalTarget(path);
+  if (target.empty()) return Failed(ReplaceResult::kCannotCreate, ELOOP, reason);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists) {
@@ -100,31 +151,36 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
     // Root may open it for writing all the same, and a scheduled run as root
     // must not thaw it, so no write bit at all is enough to leave it alone.
     if (S_ISREG(existing.st_mode) && (existing.st_mode & 0222) == 0) {
-      return ReplaceResult::kCannotCreate;
+      return Failed(ReplaceResult::kCannotCreate, EACCES, reason);
     }
     // Trying to open it answers for read-only mounts and for a file only
     // others may write, where the permission bits alone say nothing.
     // Opening without truncating changes nothing; not blocking keeps a FIFO
     // without reader from stalling the run.
     UniqueFd probe(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (probe.get() < 0) return ReplaceResult::kCannotCreate;
-    if (!S_ISREG(existing.st_mode)) return WriteInPlace(probe, bytes);
+    if (probe.get() < 0) return Failed(ReplaceResult::kCannotCreate, errno, reason);
+    if (!S_ISREG(existing.st_mode)) return WriteInPlace(probe, bytes, reason);
   }
+  // A signal that would end the program waits until the file is whole or
+  // the old one is back as it was, so that no temporary file is left.
+  const DeferredSignals deferred;
   // Beside the target, not the link, so that the rename stays within one
   // filesystem. The temporary name is unique per process, so two copies of
   // the program closing at once each rename a whole file of their own.
   const std::string temporary = target + "." + std::to_string(::getpid()) + ".tmp";
   ::unlink(temporary.c_str());  // a leftover of an earlier process with our number
   UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666));
-  if (file.get() < 0) return ReplaceResult::kCannotCreate;
+  if (file.get() < 0) return Failed(ReplaceResult::kCannotCreate, errno, reason);
   if (exists) ::fchmod(file.get(), existing.st_mode & 07777);
   if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) {
+    const int error = errno;
     ::unlink(temporary.c_str());
-    return ReplaceResult::kWriteFailed;
+    return Failed(ReplaceResult::kWriteFailed, error, reason);
   }
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const int error = errno;
     ::unlink(temporary.c_str());
-    return ReplaceResult::kCannotCreate;
+    return Failed(ReplaceResult::kCannotCreate, error, reason);
   }
   return ReplaceResult::kOk;
 }

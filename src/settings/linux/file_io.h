@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "settings/program_files.h"
+
 namespace quorbel {
 
 enum class ReadStatus { kOk, kMissing, kFailed };
@@ -13,7 +15,16 @@ inline constexpr std::size_t kMaxReadSize = std::size_t{16} << 20;
 // The whole file, or why not: missing is told apart from unreadable so that
 // a file we cannot read is never taken for an empty one and overwritten.
 // Only a regular file of at most kMaxReadSize bytes is read; anything else
-// at the path (a FIFO, a device) is unreadable and is never waited on.
-ReadStatus ReadWholeFile(const std::string& path, std::string& contents);
+// at the path (a FIFO, a device) is unreadable and is never waited on. When
+// unreadable, reason (when given) says why, in the system's words where it
+// gave any.
+ReadStatus ReadWholeFile(const std::string& path, std::string& contents,
+                         std::string* reason = nullptr);
+
+// Whether ReplaceFileContents would be let replace the file at path (after
+// its links), found without writing anything: kOk, or its failure and
+// reason. For a file whose contents need no change, so that a file that
+// may not be written is reported alike whether or not it had to be.
+ReplaceResult CheckReplaceable(const std::string& path, std::string* reason);
 
 }  // namespace quorbel

@@ -16,6 +16,8 @@ std::string_view Trim(std::string_view text) {
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kLf = "\n";
+constexpr std::string_view kCrLf = "\r\n";
 
 // One pair of the same quote around the whole value goes; a lone quote stays.
 std::string_view Unquote(std::string_view value) {
@@ -36,6 +38,10 @@ bool SameName(std::string_view a, std::string_view b) {
     if (Lower(a[i]) != Lower(b[i])) return false;
   }
   return true;
+}
+
+std::string ValueOf(std::string_view key_line) {
+  return std::string(Unquote(Trim(key_line.substr(key_line.find('=') + 1))));
 }
 
 }  // namespace
@@ -65,15 +71,40 @@ IniDocument IniDocument::Parse(std::string_view text) {
     document.byte_order_mark_ = true;
     text.remove_prefix(kByteOrderMark.size());
   }
+  bool first_end = true;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string_view line_end = end == std::string_view::npos ? "" : kLf;
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+      if (!line_end.empty()) line_end = kCrLf;
+    }
     document.lines_.push_back(Classify(std::string(line)));
+    document.lines_.back().end = line_end;
+    if (first_end && !line_end.empty()) {
+      document.line_end_ = line_end;
+      first_end = false;
+    }
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
   return document;
+}
+
+std::vector<std::pair<std::string, std::string>> IniDocument::Section(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
+  bool in_section = false;
+  for (const Line& line : lines_) {
+    if (line.is_section) {
+      if (in_section) break;
+      in_section = SameName(line.section, section);
+    } else if (in_section && line.is_key) {
+      entries.emplace_back(line.key, ValueOf(line.text));
+    }
+  }
+  return entries;
 }
 
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
@@ -86,8 +117,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
       in_section = !seen_section && SameName(line.section, section);
       seen_section = seen_section || in_section;
     } else if (in_section && line.is_key && SameName(line.key, key)) {
-      const std::string_view text = line.text;
-      return std::string(Unquote(Trim(text.substr(text.find('=') + 1))));
+      return ValueOf(line.text);
     }
   }
   return std::nullopt;
@@ -112,7 +142,9 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
   std::size_t insert_at = i + 1;
   for (std::size_t j = i + 1; j < lines_.size() && !lines_[j].is_section; ++j) {
     if (lines_[j].is_key && SameName(lines_[j].key, key)) {
+      const std::string_view end = lines_[j].end;
       lines_[j] = Classify(std::move(text));
+      lines_[j].end = end;
       return;
     }
     if (!Trim(lines_[j].text).empty()) insert_at = j + 1;
@@ -126,7 +158,8 @@ std::string IniDocument::Serialize() const {
   std::string text;
   text.reserve(size);
   if (byte_order_mark_) text.append(kByteOrderMark);
-  for (const Line& line : lines_) text.append(line.text).append("\r\n");
+  for (const Line& line : lines_)
+    text.append(line.text).append(line.end.empty() ? line_end_ : line.end);
   return text;
 }
 

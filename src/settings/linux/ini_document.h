@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorbel {
@@ -20,25 +21,32 @@ class IniDocument {
   // blanks around them and, as those calls give them, without one pair of
   // matching quotes (double or single) around the whole value.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+  // Every key line of the first section of that name, in order, with its
+  // value as Get gives it.
+  std::vector<std::pair<std::string, std::string>> Section(std::string_view section) const;
   // Updates the key in place, or adds it at the end of its section, or adds
   // the section at the end of the file.
   void Set(std::string_view section, std::string_view key, std::string_view value);
 
-  // The whole file with CR LF line ends, behind the byte-order mark when the
-  // parsed text had one.
+  // The whole file behind the byte-order mark when the parsed text had one.
+  // Every line keeps the end it was read with, LF or CR LF, so that lines
+  // written by hand come back as they were; new lines, and a last line that
+  // had none, take the end of the file's first line, CR LF in a new file.
   std::string Serialize() const;
 
  private:
   struct Line {
     std::string text;
-    std::string section;  // for section headers: the name
-    std::string key;      // for key lines: the name
+    std::string section;   // for section headers: the name
+    std::string key;       // for key lines: the name
+    std::string_view end;  // "\n", "\r\n", or empty: the file's own
     bool is_section = false;
     bool is_key = false;
   };
   static Line Classify(std::string text);
   std::vector<Line> lines_;
   bool byte_order_mark_ = false;
+  std::string_view line_end_ = "\r\n";  // for lines that bring none
 };
 
 }  // namespace quorbel

@@ -30,21 +30,40 @@ class IniProfile : public Profile {
     return *value;
   }
 
+  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) override {
+    std::string text;
+    ReadWholeFile(path_, text);  // missing or unreadable: nothing remembered
+    return IniDocument::Parse(text).Section(section);
+  }
+
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     // Start from the file as it is now, so that whatever else it holds,
     // edited by hand meanwhile or not, survives.
     std::string text;
-    if (ReadWholeFile(path_, text) == ReadStatus::kFailed) return false;
+    write_failure_.clear();
+    const ReadStatus status = ReadWholeFile(path_, text, &write_failure_);
+    if (status == ReadStatus::kFailed) return false;
     IniDocument document = IniDocument::Parse(text);
     for (const ProfileEntry& entry : entries) document.Set(entry.section, entry.key, entry.value);
-    return ReplaceFileContents(path_, document.Serialize()) == ReplaceResult::kOk;
+    const std::string bytes = document.Serialize();
+    // Most runs change nothing: writing the same bytes again would cost a
+    // sync (a write that wears an SSD or SD card, every minute under cron),
+    // a rename and the file's time, and tell the user nothing. A file that
+    // may not be written is still said to be one.
+    if (status == ReadStatus::kOk && bytes == text) {
+      return CheckReplaceable(path_, &write_failure_) == ReplaceResult::kOk;
+    }
+    return ReplaceFileContents(path_, bytes, &write_failure_) == ReplaceResult::kOk;
   }
+
+  std::string WriteFailureReason() const override { return write_failure_; }
 
   const std::string& Path() const override { return path_; }
 
  private:
   std::string path_;
   std::optional<IniDocument> document_;
+  std::string write_failure_;
 };
 
 }  // namespace

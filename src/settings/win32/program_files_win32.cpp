@@ -10,6 +10,7 @@
 
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/file_handle.h"
+#include "platform/win32/system_error_text.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
 #include "settings/win32/refused_writes.h"
@@ -48,23 +49,32 @@ ProgramFiles LocateProgramFiles() {
   return {directory + kSettingsFileName, directory + kLogFileName};
 }
 
-ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes) {
+ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes,
+                                  std::string* reason) {
+  // Hands the failure's reason to whoever asked for it.
+  const auto failed = [reason](ReplaceResult result, DWORD error) {
+    if (reason != nullptr) *reason = SystemErrorText(error);
+    return result;
+  };
   const std::wstring target = Utf8ToWide(path);
   std::wstring directory = Utf8ToWide(DirectoryOf(path));
   if (directory.empty()) directory = L".";
-  if (ExistingFileRefusesWrites(path)) return ReplaceResult::kCannotCreate;
+  if (unsigned long refused = 0; ExistingFileRefusesWrites(path, &refused)) {
+    return failed(ReplaceResult::kCannotCreate, refused);
+  }
 
   std::array<wchar_t, MAX_PATH> temp_name{};
   if (GetTempFileNameW(directory.c_str(), L"qrb", 0, temp_name.data()) == 0) {
-    return ReplaceResult::kCannotCreate;
+    return failed(ReplaceResult::kCannotCreate, GetLastError());
   }
   const std::wstring temp(temp_name.data());
 
   FileHandle file(CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) {
+    const DWORD error = GetLastError();
     RemoveFile(temp);
-    return ReplaceResult::kCannotCreate;
+    return failed(ReplaceResult::kCannotCreate, error);
   }
   DWORD written = 0;
   const bool wrote =
@@ -72,14 +82,17 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
       (WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
        written == bytes.size());
   if (!wrote || !FlushFileBuffers(file.get()) || !file.Close()) {
+    // A short write without an error is a full disk.
+    const DWORD error = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_DISK_FULL;
     file.Close();
     RemoveFile(temp);
-    return ReplaceResult::kWriteFailed;
+    return failed(ReplaceResult::kWriteFailed, error);
   }
   if (!MoveFileExW(temp.c_str(), target.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
     RemoveFile(temp);
-    return ReplaceResult::kCannotCreate;
+    return failed(ReplaceResult::kCannotCreate, error);
   }
   return ReplaceResult::kOk;
 }

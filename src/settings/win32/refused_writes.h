@@ -9,7 +9,8 @@ namespace quorbel {
 // a directory, or held by another program. Creating the file anew fails
 // there, while renaming another over it, and on some systems the profile
 // calls, would go ahead; a read-only file is how a user freezes it. False
-// when nothing is there yet.
-bool ExistingFileRefusesWrites(const std::string& path);
+// when nothing is there yet. When it refuses, error (when given) receives
+// the system's code for why.
+bool ExistingFileRefusesWrites(const std::string& path, unsigned long* error = nullptr);
 
 }  // namespace quorbel

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "platform/win32/ansi_text.h"
+#include "platform/win32/system_error_text.h"
 #include "settings/profile.h"
 #include "settings/win32/refused_writes.h"
 
@@ -51,7 +52,11 @@ class Win32Profile : public Profile {
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     // Windows' own calls refuse a read-only file; not every implementation
     // of them does.
-    if (ExistingFileRefusesWrites(path_)) return false;
+    write_failure_.clear();
+    if (unsigned long refused = 0; ExistingFileRefusesWrites(path_, &refused)) {
+      write_failure_ = SystemErrorText(refused);
+      return false;
+    }
     for (const ProfileEntry& entry : entries) {
       // Through the ANSI code page first: a character it lacks is stored as
       // its default character, as the file has always held it.
@@ -60,11 +65,14 @@ class Win32Profile : public Profile {
       const std::wstring value = AsAnsiWide(entry.value);
       if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
                                       wide_path_.c_str())) {
+        write_failure_ = SystemErrorText(GetLastError());
         return false;
       }
     }
     return true;
   }
+
+  std::string WriteFailureReason() const override { return write_failure_; }
 
   const std::string& Path() const override { return path_; }
   char DecimalSeparator() const override { return decimal_separator_; }
@@ -73,6 +81,7 @@ class Win32Profile : public Profile {
   std::string path_;        // UTF-8, for messages
   std::wstring wide_path_;  // for the profile calls
   char decimal_separator_;
+  std::string write_failure_;
 };
 
 }  // namespace

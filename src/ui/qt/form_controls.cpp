@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,12 +19,32 @@ namespace {
 
 constexpr std::array<BoxDesign, kBoxCount> kQtBoxes = BoxesFor(FormToolkit::kQt);
 
-QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, BoxSlot slot) {
+// A push button that Enter and the keypad's Enter press at once, as Space
+// does on its release: a focused button answers Enter in the form framework
+// and in every system's dialogs, not only in Qt's. (Qt's own way, a button
+// that is "auto default", is meant for dialogs and in some styles draws the
+// button otherwise.)
+class FormButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+
+QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, const QFont& font, BoxSlot slot) {
   const BoxDesign& design = kQtBoxes[slot];
   auto* box = new QCheckBox(QString::fromLatin1(design.caption), &parent);
   box->setObjectName(QString::fromLatin1(design.name));
   box->setStyle(&style);
-  box->setFont(CheckBoxQFont());
+  box->setFont(font);
   box->setGeometry(design.rect.left, design.rect.top, design.rect.width, design.rect.height);
   return box;
 }
@@ -41,7 +62,8 @@ QPlainTextEdit* MakeReportView(QWidget& window) {
   // After setReadOnly, which would put the text cursor back.
   memo->setCursor(Qt::ArrowCursor);
   memo->viewport()->setCursor(Qt::ArrowCursor);
-  // The report may shrink to nothing: the window has no minimum height.
+  // The window's least height (MainWindow) keeps one line of it in sight;
+  // the layout asks nothing more of it.
   memo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   // Stays only when creation fails before the first report.
   memo->setPlainText(QStringLiteral("Memo1"));
@@ -68,17 +90,20 @@ FormControls BuildFormControls(QWidget& window) {
   auto* box_style = new CheckBoxStyle;
   // Owned by the window, after the boxes that use it: they go first.
   box_style->setParent(&window);
-  c.CBVHD = MakeBox(*c.GroupBox1, *box_style, kBoxHardDisk);
-  c.CBVRV = MakeBox(*c.GroupBox1, *box_style, kBoxRemovable);
-  c.CBVCD = MakeBox(*c.GroupBox1, *box_style, kBoxCdrom);
-  c.CBVRT = MakeBox(*c.GroupBox1, *box_style, kBoxRemote);
-  c.CBVUN = MakeBox(*c.GroupBox1, *box_style, kBoxUnknown);
+  // From the window's form font, found once: each search for the Japanese
+  // face asks fontconfig again.
+  const QFont box_font = CheckBoxQFont(window.font());
+  c.CBVHD = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxHardDisk);
+  c.CBVRV = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxRemovable);
+  c.CBVCD = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxCdrom);
+  c.CBVRT = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxRemote);
+  c.CBVUN = MakeBox(*c.GroupBox1, *box_style, box_font, kBoxUnknown);
   c.CBVHD->setChecked(true);
 
   c.Panel1 = new QWidget(c.Panel2);
   c.Panel1->setObjectName(QStringLiteral("Panel1"));
   c.Panel1->setFixedWidth(kButtonPanelWidth);
-  c.Button1 = new QPushButton(QString::fromLatin1(kRefreshCaption), c.Panel1);
+  c.Button1 = new FormButton(QString::fromLatin1(kRefreshCaption), c.Panel1);
   c.Button1->setObjectName(QString::fromLatin1(kRefreshName));
   c.Button1->setGeometry(kRefreshRect.left, kRefreshRect.top, kRefreshRect.width,
                          kRefreshRect.height);
@@ -94,7 +119,7 @@ FormControls BuildFormControls(QWidget& window) {
   auto* form = new QVBoxLayout(&window);
   form->setContentsMargins(0, 0, 0, 0);
   form->setSpacing(0);
-  // Only the window's own minimum width limits it; no minimum height.
+  // Only the window's own least size limits it.
   form->setSizeConstraint(QLayout::SetNoConstraint);
   form->addWidget(c.Memo1, 1);
   form->addWidget(c.Panel2);

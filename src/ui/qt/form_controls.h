@@ -32,7 +32,8 @@ struct FormControls {
   std::array<QWidget*, 9> bar() const;
 };
 
-// Creates the controls as children of window and lays them out.
+// Creates the controls as children of window and lays them out. The window
+// already carries the form's font (FormQFont), which the boxes narrow.
 FormControls BuildFormControls(QWidget& window);
 
 }  // namespace quorbel::qt

@@ -32,10 +32,9 @@ QFont FormQFont() {
   return font;
 }
 
-QFont CheckBoxQFont() {
-  QFont font = FormQFont();
-  font.setStretch(kCheckBoxStretch);
-  return font;
+QFont CheckBoxQFont(QFont form_font) {
+  form_font.setStretch(kCheckBoxStretch);
+  return form_font;
 }
 
 // Over a fresh copy of the application's style: a proxy owns its base.

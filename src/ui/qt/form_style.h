@@ -14,7 +14,7 @@ QFont FormQFont();
 // The form font a little narrower: the Japanese faces found here draw Latin
 // wider than the form was laid out for, and "Unknown" would lose its last
 // letters in its 65 pixels.
-QFont CheckBoxQFont();
+QFont CheckBoxQFont(QFont form_font);
 
 // Puts the caption closer to a standard-sized tick box, as the bar's
 // original look did, so that the captions fit their boxes.

@@ -3,16 +3,23 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 
 #include "messages/errors.h"
+#include "ui/form_scale.h"
 #include "ui/qt/bar_popup_menu.h"
 #include "ui/qt/error_box.h"
 #include "ui/qt/form_style.h"
@@ -23,9 +30,17 @@
 #include "ui/reachable_bounds.h"
 
 namespace quorbel::qt {
+namespace {
+
+// How far a window's size may be off its placed size, in Qt's pixels, from
+// rounding alone.
+constexpr int kRoundingSlack = 2;
+
+}  // namespace
 
 MainWindow::MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
-                       ProfileOpener open_profile) {
+                       ProfileOpener open_profile)
+    : positions_unknown_(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
   BuildControls();
   form_ = std::make_unique<TForm1>(*this, workers, std::move(files), argument_count,
                                    std::move(open_profile));
@@ -38,6 +53,7 @@ void MainWindow::BuildControls() {
   controls_ = BuildFormControls(*this);
   resize(kDesignClientWidth, kDesignClientHeight);
   setMinimumWidth(kMinimumWidth);
+  FollowReportFont();
 
   popup_menu_ = new BarPopupMenu(*this);
   for (QWidget* widget : controls_.bar()) popup_menu_->AttachTo(*widget);
@@ -105,6 +121,40 @@ void MainWindow::FontSize1Click() {
 void MainWindow::SetReportQFont(const QFont& font) {
   controls_.Memo1->setFont(AsFixedPitch(font));
   report_font_ = ReportFontOf(font);
+  FollowReportFont();
+}
+
+int MainWindow::LeastClientHeight() const {
+  const QPlainTextEdit& memo = *controls_.Memo1;
+  const QMargins frame = memo.contentsMargins();
+  // The document's margin lies above and below the text.
+  const auto margins = static_cast<std::int32_t>(std::ceil(2 * memo.document()->documentMargin()));
+  const auto line = static_cast<std::int32_t>(std::ceil(QFontMetricsF(memo.font()).lineSpacing()));
+  return quorbel::LeastClientHeight(line, frame.top() + frame.bottom() + margins, kDesignDpi);
+}
+
+// Setting the minimum grows a window that is lower at once. The bounds the
+// settings gave take that height too, or the growth would look like a
+// resize by something else. Before the first show they are applied again
+// as stored: the settings give the bounds before the font.
+void MainWindow::FollowReportFont() {
+  const int least = LeastClientHeight();
+  if (least == minimumHeight()) return;
+  const bool was_placed = placed_ && !ResizedFromPlace(size());
+  setMinimumHeight(least);
+  if (stored_bounds_ && !isVisible()) {
+    SetBounds(*stored_bounds_);
+  } else if (was_placed) {
+    placed_->bounds = AtLeastSize(placed_->bounds);
+    placed_->geometry = geometry();
+  }
+}
+
+// Bounds as large as the window will be made: a frame not known yet counts
+// as none, and the minimum holds the client area when it comes.
+WindowBounds MainWindow::AtLeastSize(const WindowBounds& bounds) const {
+  const QMargins frame = FrameMargins(*this);
+  return AtLeast(bounds, kMinimumWidth, minimumHeight() + frame.top() + frame.bottom());
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
@@ -112,19 +162,44 @@ void MainWindow::SetCaption(const std::string& caption) {
 }
 
 void MainWindow::SetBounds(const WindowBounds& stored) {
-  // Placed as wide as it will be shown.
-  WindowBounds wanted = stored;
-  wanted.width = std::max(stored.width, kMinimumWidth);
-  const WindowBounds bounds = ReachableBounds(wanted, TitleBarHeight(*this), ScreenWorkAreas());
-  SetOuterBounds(*this, bounds);
-  unframed_bounds_.reset();
-  if (FrameMargins(*this).isNull()) unframed_bounds_ = UnframedBounds{bounds, geometry()};
+  stored_bounds_ = stored;
+  const WindowBounds bounds =
+      ReachableBounds(AtLeastSize(stored), TitleBarHeight(*this), ScreenWorkAreas());
+  Place(bounds, !FrameMargins(*this).isNull());
   FollowFrame();
 }
 
+// The events the placing itself causes are no move or resize by others.
+void MainWindow::Place(const WindowBounds& bounds, bool framed) {
+  placing_ = true;
+  SetOuterBounds(*this, bounds);
+  placing_ = false;
+  placed_ = PlacedBounds{bounds, geometry(), framed};
+}
+
+// A window never shown in its normal state (the unattended run's) has
+// never had the frame it was placed for. A maximized or full-screen one
+// gives that rectangle; a minimized one its normal one.
 WindowBounds MainWindow::GetBounds() {
-  if (unframed_bounds_) return unframed_bounds_->bounds;
-  return OuterBounds(*this);
+  if (!placed_) return OuterBounds(*this);
+  if (!placed_->framed) return placed_->bounds;
+  WindowBounds bounds = OuterBounds(*this);
+  if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) return bounds;
+  const QRect now = isMinimized() ? normalGeometry() : geometry();
+  if (positions_unknown_ || now.topLeft() == placed_->geometry.topLeft()) {
+    bounds.left = placed_->bounds.left;
+    bounds.top = placed_->bounds.top;
+  }
+  if (!ResizedFromPlace(now.size())) {
+    bounds.width = placed_->bounds.width;
+    bounds.height = placed_->bounds.height;
+  }
+  return bounds;
+}
+
+bool MainWindow::ResizedFromPlace(const QSize& size) const {
+  const QSize change = size - placed_->geometry.size();
+  return std::abs(change.width()) > kRoundingSlack || std::abs(change.height()) > kRoundingSlack;
 }
 
 void MainWindow::SetBoxes(const DriveBoxes& boxes) {
@@ -143,6 +218,7 @@ DriveBoxes MainWindow::GetBoxes() {
 void MainWindow::SetReportFont(const ReportFont& font) {
   report_font_ = font;
   controls_.Memo1->setFont(ReportQFont(font));
+  FollowReportFont();
 }
 
 ReportFont MainWindow::GetReportFont() {
@@ -207,14 +283,21 @@ void MainWindow::ShowError(const std::string& text) {
   ShowErrorBox(QString::fromStdString(text));
 }
 
+void MainWindow::ShowAlert(const std::string& text) {
+  std::fprintf(stderr, "quorbel: %s\n", text.c_str());
+  std::fflush(stderr);
+}
+
 bool MainWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
+  if (placing_) return handled;
   switch (event->type()) {
     case QEvent::Show:
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::WindowStateChange:
       FollowFrame();
+      if (placed_ && placed_->framed) FollowPlace();
       break;
     default:
       break;
@@ -239,17 +322,35 @@ void MainWindow::FollowFrame() {
   if (windowState() == Qt::WindowNoState && !spans_screen) {
     setMinimumWidth(std::max(0, kMinimumWidth - frame.left() - frame.right()));
   }
-  if (!unframed_bounds_) return;
+  if (!placed_ || placed_->framed || windowState() != Qt::WindowNoState) return;
   if (frame.isNull()) {
-    // Moved or resized by something other than a window manager framing
-    // it: the window is where it is now.
-    if (geometry() != unframed_bounds_->geometry) unframed_bounds_.reset();
+    FollowPlace();
     return;
   }
-  if (windowState() != Qt::WindowNoState) return;
-  const WindowBounds bounds = unframed_bounds_->bounds;
-  unframed_bounds_.reset();
-  SetOuterBounds(*this, bounds);
+  Place(AtLeastSize(placed_->bounds), true);
+}
+
+// Moved or resized by something other than a window manager framing it:
+// the window is where it is now. Once framed, a window is compared with its
+// place only when the settings are written (GetBounds): a window manager
+// may tell old places and sizes for a moment while it frames the window. A
+// size off by a pixel or two is the rounding of a scaled screen's pixels
+// and of the frame's margins, not a resize by the user; on Wayland Qt even
+// grows the window by itself so, a pixel whenever the compositor lets it
+// choose its size again (as it is shown or activated): that is put back.
+// Wayland tells no window where it is, so there it is never moved.
+void MainWindow::FollowPlace() {
+  if (!placed_ || windowState() != Qt::WindowNoState) return;
+  const QRect now = geometry();
+  const bool moved = !positions_unknown_ && now.topLeft() != placed_->geometry.topLeft();
+  if (!placed_->framed) {
+    if (moved || ResizedFromPlace(now.size())) placed_.reset();
+    return;
+  }
+  if (positions_unknown_ && now.size() != placed_->geometry.size() &&
+      !ResizedFromPlace(now.size())) {
+    resize(placed_->geometry.size());
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -262,8 +363,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Without a window manager nothing holds a resize from outside to the
   // minimum; the window puts itself right, in its normal state only.
-  if (windowState() == Qt::WindowNoState && width() < minimumWidth()) {
-    resize(minimumWidth(), height());
+  if (windowState() == Qt::WindowNoState &&
+      (width() < minimumWidth() || height() < minimumHeight())) {
+    resize(std::max(width(), minimumWidth()), std::max(height(), minimumHeight()));
   }
 }
 

@@ -72,6 +72,9 @@ class MainWindow : public QWidget, public FormView {
   void StopRescanTimer() override;
   void Close() override;
   void ShowError(const std::string& text) override;
+  // On stderr, as the run without a display tells it: a timer in a
+  // graphical session has its output read all the same.
+  void ShowAlert(const std::string& text) override;
 
  protected:
   bool event(QEvent* event) override;
@@ -84,6 +87,11 @@ class MainWindow : public QWidget, public FormView {
   void BuildControls();
   void SetReportQFont(const QFont& font);
   void FollowFrame();
+  // The client height that shows the bar and one line of the report in its
+  // font now; kept as the window's minimum height whenever the font changes.
+  int LeastClientHeight() const;
+  void FollowReportFont();
+  WindowBounds AtLeastSize(const WindowBounds& bounds) const;
 
   FormControls controls_;
   BarPopupMenu* popup_menu_ = nullptr;
@@ -93,14 +101,28 @@ class MainWindow : public QWidget, public FormView {
   bool following_ = false;
   BusyCursor busy_;
   ReportFont report_font_;
-  // Bounds asked for before the window manager framed the window; applied
-  // again once the frame is known so that the frame, not the client area,
-  // ends up where the settings said.
-  struct UnframedBounds {
+  // The bounds the settings gave and the client rectangle they made. Until
+  // the window manager frames the window they are applied again once the
+  // frame is known, so that the frame, not the client area, ends up where
+  // the settings said. Until the window is moved or resized by something
+  // else, its place and size are what the settings get back: the frame's
+  // margins and a scaled screen's pixels are rounded on their way into
+  // Qt's numbers, and bounds read back from those would drift a pixel in a
+  // session where nothing moved.
+  struct PlacedBounds {
     WindowBounds bounds;
-    QRect geometry;  // the client rectangle they gave before the frame
+    QRect geometry;
+    bool framed = false;
   };
-  std::optional<UnframedBounds> unframed_bounds_;
+  std::optional<PlacedBounds> placed_;
+  std::optional<WindowBounds> stored_bounds_;
+  // Wayland tells no window where it is.
+  bool positions_unknown_ = false;
+  bool placing_ = false;
+  void Place(const WindowBounds& bounds, bool framed);
+  void FollowPlace();
+  // Larger or smaller than placed by more than rounding.
+  bool ResizedFromPlace(const QSize& size) const;
   bool start_minimized_ = false;
   std::unique_ptr<TForm1> form_;
 };

@@ -1,7 +1,6 @@
 #include "ui/qt/qt_window.h"
 
 #include <QApplication>
-#include <cstdio>
 
 #include "ui/main_form.h"
 #include "ui/qt/main_window.h"
@@ -24,14 +23,9 @@ int RunQtWindow(int argc, char** argv, int argument_count, const ProgramFiles& f
   }
   window.Start();
   QApplication::exec();
-  // Every failure has been shown in the error box already. An unattended
-  // run on a desktop (a timer in a graphical session) tells its alerts as
-  // the run without a display does: on stderr and in the exit status.
-  const TForm1& form = window.form();
-  for (const FullnessAlert& alert : form.alerts()) {
-    std::fprintf(stderr, "quorbel: %s\n", FullnessAlertText(alert, form.alert_limit()).c_str());
-  }
-  return form.ExitStatus();
+  // Every failure has been shown in the error box, every alert on stderr,
+  // already.
+  return window.form().ExitStatus();
 }
 
 }  // namespace quorbel

@@ -19,6 +19,8 @@ namespace {
 // only the wide call can name it whatever the ANSI code page.
 constexpr wchar_t kFormFontFace[] = L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF";  // MS P Gothic
 constexpr int kFormFontHeight = -12;
+// The room above the report's first line, at 96 dots per inch.
+constexpr int kReportTextInset = 2;
 
 // The offset of rcNormalPosition, which counts from the work area's corner,
 // to screen coordinates.
@@ -31,9 +33,12 @@ POINT WorkAreaOffset(const RECT& rect) {
 
 // The report view's own procedure, which the view keeps in its user data:
 // the system's edit control takes Ctrl+A as a character, not as "select
-// all", on many versions.
+// all", on many versions; and a multi-line edit that the dialog keys reach
+// (the message loop's IsDialogMessage) closes its parent on Escape, as if
+// it were a dialog's. The main window is no dialog: Escape does nothing.
 LRESULT CALLBACK ReportProcedure(HWND view, UINT message, WPARAM wparam, LPARAM lparam) {
   const auto edit = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(view, GWLP_USERDATA));
+  if ((message == WM_KEYDOWN || message == WM_CHAR) && wparam == VK_ESCAPE) return 0;
   const bool only_control =
       GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0;
   if (message == WM_KEYDOWN && wparam == 'A' && only_control) {
@@ -62,6 +67,15 @@ std::vector<WindowBounds> WorkAreas() {
   std::vector<WindowBounds> areas;
   EnumDisplayMonitors(nullptr, nullptr, NoteWorkArea, reinterpret_cast<LPARAM>(&areas));
   return areas;
+}
+
+// How much of a window's height its frame takes (borders, title bar), as
+// the window system counts it for the window's style.
+int NonClientHeight(HWND window) {
+  constexpr int kTall = 10000;
+  RECT client{0, 0, kTall, kTall};
+  SendMessageW(window, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&client));
+  return kTall - (client.bottom - client.top);
 }
 
 void MoveTo(HWND control, const RECT& rect) {
@@ -153,7 +167,40 @@ void MainWindow::ApplyDpi(int dpi) {
 }
 
 int MainWindow::MinimumWidth() const {
-  return ScaledToDpi(kMinimumWidth, pixels_per_inch_);
+  return LeastWidth(pixels_per_inch_);
+}
+
+// The report shows whole lines only: one line of its font inside its edge,
+// below the text's inset at the top, which the edit control makes a pixel
+// or none depending on its height at the time: a fixed allowance stands in.
+int MainWindow::LeastHeight() const {
+  if (main_ == nullptr || report_ == nullptr) return 0;
+  int line = 0;
+  if (HDC dc = GetDC(report_)) {
+    const HGDIOBJ old = SelectObject(dc, report_font_.get());
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(dc, &metrics)) line = metrics.tmHeight;
+    SelectObject(dc, old);
+    ReleaseDC(report_, dc);
+  }
+  const int report_margins =
+      NonClientHeight(report_) + ScaledToDpi(kReportTextInset, pixels_per_inch_);
+  return LeastClientHeight(line, report_margins, pixels_per_inch_) + NonClientHeight(main_);
+}
+
+// Until the first show the height is the one the settings asked for, no
+// lower than the least for the report font now: the settings give the
+// bounds before the font.
+void MainWindow::KeepLeastHeight() {
+  if (main_ == nullptr || IsIconic(main_) || IsZoomed(main_)) return;
+  RECT rect{};
+  GetWindowRect(main_, &rect);
+  const int height = rect.bottom - rect.top;
+  const int base = !shown_ && asked_height_ ? *asked_height_ : height;
+  const int wanted = std::max(base, LeastHeight());
+  if (wanted == height) return;
+  SetWindowPos(main_, nullptr, 0, 0, rect.right - rect.left, wanted,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::LayOut() {
@@ -189,6 +236,7 @@ void MainWindow::SetReportLogFont(const LOGFONTA& font) {
     SendMessageW(report_, WM_SETFONT, reinterpret_cast<WPARAM>(created.get()), TRUE);
   }
   report_font_ = std::move(created);
+  KeepLeastHeight();
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
@@ -201,22 +249,24 @@ void MainWindow::SetCaption(const std::string& caption) {
 void MainWindow::SetBounds(const WindowBounds& stored) {
   if (main_ == nullptr) return;
   const int dpi = pixels_per_inch_;
-  WindowBounds wanted = ScaledToDpi(stored, dpi);
-  wanted.width = std::max(wanted.width, MinimumWidth());
+  const int least_height = LeastHeight();
+  asked_height_ = ScaledToDpi(stored.height, dpi);
+  const WindowBounds wanted = AtLeast(ScaledToDpi(stored, dpi), MinimumWidth(), least_height);
   const WindowBounds bounds = ReachableBounds(wanted, dpi_.TitleBarHeight(dpi), WorkAreas());
   const int width = std::max(bounds.width, MinimumWidth());
+  const int height = std::max(bounds.height, least_height);
   if (IsIconic(main_) || IsZoomed(main_)) {
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     GetWindowPlacement(main_, &placement);
-    RECT rect{bounds.left, bounds.top, bounds.left + width, bounds.top + bounds.height};
+    RECT rect{bounds.left, bounds.top, bounds.left + width, bounds.top + height};
     const POINT offset = WorkAreaOffset(rect);
     OffsetRect(&rect, -offset.x, -offset.y);
     placement.rcNormalPosition = rect;
     SetWindowPlacement(main_, &placement);
     return;
   }
-  SetWindowPos(main_, nullptr, bounds.left, bounds.top, width, bounds.height,
+  SetWindowPos(main_, nullptr, bounds.left, bounds.top, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

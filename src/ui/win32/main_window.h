@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 
 #include "ui/form_view.h"
 #include "ui/main_form.h"
@@ -93,8 +94,15 @@ class MainWindow : public FormView {
   bool OnSetCursor(LPARAM hit);
   void OnDeviceChange(WPARAM event, LPARAM data);
   void CheckDriveLetters();
-  void LimitWidth(WINDOWPOS& position) const;
+  void LimitSize(WINDOWPOS& position) const;
   int MinimumWidth() const;
+  // The outer height that shows the bar and one line of the report in its
+  // font now, at the window's DPI.
+  int LeastHeight() const;
+  // A window lower than that, after the report font grew, grows to it.
+  void KeepLeastHeight();
+  // Enter on a focused push button presses it.
+  void PressFocusedButton();
   // Fonts and controls at the window's DPI, and the report font at the same
   // point size.
   void ApplyDpi(int dpi);
@@ -129,6 +137,7 @@ class MainWindow : public FormView {
   DWORD drive_letters_ = 0;  // GetLogicalDrives() when last looked at
   bool busy_ = false;
   bool shown_ = false;
+  std::optional<int> asked_height_;  // by the settings, at the window's DPI
   bool start_minimized_ = false;
 };
 

@@ -5,6 +5,8 @@
 #include <dbt.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "ui/win32/error_box.h"
 #include "ui/win32/font_dialog.h"
 #include "ui/win32/main_window.h"
@@ -72,13 +74,24 @@ LRESULT MainWindow::Handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       }
       break;
     case WM_GETMINMAXINFO:
-      if (main) reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize.x = MinimumWidth();
+      if (main) {
+        auto& limits = *reinterpret_cast<MINMAXINFO*>(lparam);
+        limits.ptMinTrackSize.x = MinimumWidth();
+        limits.ptMinTrackSize.y = LeastHeight();
+      }
       return 0;
     case WM_WINDOWPOSCHANGING:
-      if (main) LimitWidth(*reinterpret_cast<WINDOWPOS*>(lparam));
+      if (main) LimitSize(*reinterpret_cast<WINDOWPOS*>(lparam));
       break;
     case WM_COMMAND:
       if (OnCommand(reinterpret_cast<HWND>(lparam), HIWORD(wparam))) return 0;
+      // The dialog keys of the message loop: Enter, with no default button
+      // in a window that is no dialog, comes as IDOK; Escape as IDCANCEL,
+      // which closes nothing here.
+      if (main && lparam == 0 && wparam == IDOK) {
+        PressFocusedButton();
+        return 0;
+      }
       break;
     case WM_CONTEXTMENU:
       // The bar and everything on it share the menu; the report view keeps
@@ -190,11 +203,23 @@ bool MainWindow::OnSetCursor(LPARAM hit) {
 }
 
 // Every change of size, by the user, by the settings or by another program,
-// leaves the window at least the minimum width; minimized and maximized
-// windows have the size the system gives them.
-void MainWindow::LimitWidth(WINDOWPOS& position) const {
+// leaves the window at least the least width and height; minimized and
+// maximized windows have the size the system gives them.
+void MainWindow::LimitSize(WINDOWPOS& position) const {
   if ((position.flags & SWP_NOSIZE) != 0 || IsIconic(main_) || IsZoomed(main_)) return;
-  if (position.cx < MinimumWidth()) position.cx = MinimumWidth();
+  position.cx = std::max(position.cx, MinimumWidth());
+  position.cy = std::max(position.cy, LeastHeight());
+}
+
+// As a focused button in a dialog does; a focused check box or the report
+// take no Enter.
+void MainWindow::PressFocusedButton() {
+  HWND focus = GetFocus();
+  if (focus == nullptr || !IsChild(main_, focus)) return;
+  if ((SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) !=
+      0) {
+    SendMessageW(focus, BM_CLICK, 0, 0);
+  }
 }
 
 // The suggested rectangle keeps the window where the user sees it, at the

@@ -70,10 +70,29 @@ for key in Size Name ScanFixed ScanRemovable ScanCDROM ScanRemote ScanUnknown Le
 done
 grep -q $'^Width=450\r$' "$ini" || fail "width not written as 450"
 
+# --- A run that changes no setting leaves the settings file as it was -----
+# Aged first, so that a rewrite within the same clock tick would still show.
+touch -d '2001-09-09 01:46:40 UTC' "$ini" "$log"
+cp "$ini" "$work/ini.before"
+ini_before=$(stat -c '%i %y' "$ini")
+log_before=$(stat -c '%i %y' "$log")
+run_quorbel "$work/app" x >/dev/null 2>"$work/err" || fail "unchanged run failed: $(cat "$work/err")"
+[ "$(stat -c '%i %y' "$ini")" = "$ini_before" ] ||
+  fail "unchanged settings rewritten: $ini_before, now $(stat -c '%i %y' "$ini")"
+cmp -s "$ini" "$work/ini.before" || fail "unchanged settings altered: $(cat "$ini")"
+# The log is replaced at every run, whole and synced, as before.
+[ "$(stat -c '%i %y' "$log")" != "$log_before" ] || fail "the log was not replaced"
+
 # --- Boxes stored clear: the header alone; a second run replaces the log ----
+# The settings change (the keys missing are added): the file is replaced.
 printf '[SetUp]\r\nScanFixed=0\r\n' >"$ini"
+ini_before=$(stat -c %i "$ini")
 run_quorbel "$work/app" "" x >/dev/null 2>&1 || fail "second run failed"
 [ "$(cat "$log")" = $'Drive   Total       Used             Free\r' ] || fail "log not replaced: $(cat "$log")"
+[ "$(stat -c %i "$ini")" != "$ini_before" ] || fail "changed settings not replaced whole"
+if ! grep -q $'^ScanFixed=0\r$' "$ini" || ! grep -q $'^Width=450\r$' "$ini"; then
+  fail "changed settings: $(cat "$ini")"
+fi
 
 # --- Only an empty argument: no unattended run, and no display to open ----
 run_quorbel "$work/app" "" >/dev/null 2>"$work/err"

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <sstream>
 #include <string>
 
 #include "drives/linux/child_measurement.h"
@@ -391,10 +392,10 @@ TEST_F(CopiedFixture, EachScanReadsTheMountTableAgain) {
     out << "60 29 0:60 / /mnt/new\\040share rw,relatime shared:40 - cifs //srv/new rw\n";
   }
   source.BeginScan();
-  EXPECT_EQ(source.DriveType(8), kDriveRemote);
-  EXPECT_EQ(source.letters()[8].mount_point, "/mnt/new share");
-  EXPECT_EQ(source.DriveType(9), kDriveRemovable);  // the card reader moves on
-  EXPECT_EQ(source.DriveType(10), kDriveCdrom);
+  EXPECT_EQ(source.DriveType(10), kDriveRemote);  // K:, the first letter free
+  EXPECT_EQ(source.letters()[10].mount_point, "/mnt/new share");
+  EXPECT_EQ(source.DriveType(8), kDriveRemovable);  // the card reader stays I:
+  EXPECT_EQ(source.DriveType(9), kDriveCdrom);
 
   fs::remove(MountInfo());
   source.BeginScan();
@@ -438,13 +439,20 @@ TEST_F(CopiedFixture, NewPictureOnlyWhenTheTableOrTheDevicesChange) {
          std::ofstream(root / "proc/self/mountinfo", std::ios::app)
              << "60 29 0:60 / /mnt/new rw,relatime shared:40 - cifs //srv/new rw\n";
        },
-       true,
-       WithLetters(
-           kLaptopLetters,
-           {{'I', kDriveRemote, "/mnt/new"}, {'J', kDriveRemovable, ""}, {'K', kDriveCdrom, ""}})},
+       true, WithLetters(kLaptopLetters, {{'K', kDriveRemote, "/mnt/new"}})},
+      {"a mount from the middle of the table gone",
+       [](const fs::path& root) {
+         const std::string text = linux_test::ReadFile(root / "proc/self/mountinfo");
+         std::istringstream lines(text);
+         std::ofstream out(root / "proc/self/mountinfo", std::ios::trunc);
+         for (std::string line; std::getline(lines, line);) {
+           if (line.find(" /mnt/scratch ") == std::string::npos) out << line << '\n';
+         }
+       },
+       true, WithLetters(kLaptopLetters, {{'F', kDriveNoRootDir, ""}})},
       {"the card reader unplugged",
        [](const fs::path& root) { fs::remove(root / "sys/block/sdc"); }, true,
-       WithLetters(kLaptopLetters, {{'I', kDriveCdrom, ""}, {'J', kDriveNoRootDir, ""}})},
+       WithLetters(kLaptopLetters, {{'I', kDriveNoRootDir, ""}})},
       {"the card reader replaced by another under its name",
        [](const fs::path& root) {
          const fs::path link = root / "sys/block/sdc";
@@ -467,6 +475,49 @@ TEST_F(CopiedFixture, NewPictureOnlyWhenTheTableOrTheDevicesChange) {
     EXPECT_EQ(source.pictures_taken(), row.new_picture ? 2u : 1u);
     ExpectLetters(source.letters(), row.letters_after);
   }
+}
+
+TEST_F(CopiedFixture, DrivesAreRememberedByMountPointOrStableDeviceName) {
+  RunLetterMemory memory;
+  LinuxDriveSource source(root_.string(), memory);
+  source.BeginScan();
+  EXPECT_EQ(memory.Recall(),
+            (std::vector<RememberedLetter>{
+                {'D', "/home", {}},
+                {'E', "/boot/efi", {}},
+                {'F', "/mnt/scratch", {}},
+                {'G', "/mnt/nas", {}},
+                {'H', "/media/u/STICK", {}},
+                // By serial number before port; by port where that is all.
+                {'I', "/dev/disk/by-id/usb-Generic-_SD_MMC_20120501030900000-0:0", {}},
+                {'J', "/dev/disk/by-path/pci-0000:00:17.0-ata-2", {}},
+            }));
+  // Where udev keeps no links (a container), the place in sysfs.
+  fs::remove_all(root_ / "dev");
+  RunLetterMemory bare;
+  LinuxDriveSource without_udev(root_.string(), bare);
+  without_udev.BeginScan();
+  const auto lines = bare.Recall();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[6].drive,
+            "/sys/devices/pci0000:00/0000:00:17.0/ata2/host1/target1:0:0/1:0:0:0/block/sr0");
+}
+
+TEST_F(CopiedFixture, ALetterPinnedMeanwhileCountsAtTheNextScan) {
+  RunLetterMemory memory;
+  LinuxDriveSource source(root_.string(), memory);
+  source.BeginScan();
+  source.BeginScan();
+  ASSERT_EQ(source.pictures_taken(), 1u);
+  memory.Keep({{'G', "/media/u/STICK", {}}, {'H', "/mnt/nas", {}}});
+  source.BeginScan();
+  EXPECT_EQ(source.pictures_taken(), 2u);
+  ExpectLetters(source.letters(),
+                WithLetters(kLaptopLetters, {{'G', kDriveRemovable, "/media/u/STICK"},
+                                             {'H', kDriveRemote, "/mnt/nas"}}));
+  // The picture's own lines are no reason for another.
+  source.BeginScan();
+  EXPECT_EQ(source.pictures_taken(), 2u);
 }
 
 TEST_F(CopiedFixture, KeptAnswerDoesNotOutliveItsScan) {

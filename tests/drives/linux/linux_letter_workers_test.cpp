@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -82,8 +83,7 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // D: share1 (nfs4), E: share2 (sshfs), F: ram (tmpfs), after C: "/";
-  // without share1, share2 is D: and ram E:.
+  // D: share1 (nfs4), E: share2 (sshfs), F: ram (tmpfs), after C: "/".
   void WriteMountTable(bool with_share1) {
     std::ofstream out(dir_ / "proc/self/mountinfo", std::ios::trunc);
     out << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
@@ -145,7 +145,8 @@ class LinuxLetterWorkersTest : public ::testing::Test {
   }
 
   Machine machine_;
-  LinuxDriveSource source_{machine_.root()};
+  RunLetterMemory letters_;
+  LinuxDriveSource source_{machine_.root(), letters_};
   std::unique_ptr<LinuxLetterWorkers> workers_ = std::make_unique<LinuxLetterWorkers>(
       source_, &GatedMeasure, linux_drives::DriveLocks(machine_.Point("locks")));
   DriveTable table_;
@@ -212,11 +213,15 @@ TEST_F(LinuxLetterWorkersTest, StuckShareKeepsItsChildWhenItsLetterChanges) {
   Scan(500);
   ASSERT_EQ(Tail('E'), kDiskReadError);
   const std::uint64_t started = workers_->children_started();
-  machine_.WriteMountTable(false);  // share2 is D: now
+  // Edited by hand: share2's line moved to Q:, and E: names a drive away.
+  // Meanwhile share1 is unmounted.
+  letters_.Keep({{'E', "/mnt/away", {}}, {'Q', machine_.Point("share2"), {}}});
+  machine_.WriteMountTable(false);
   EXPECT_LT(Scan(10000), 10000);
-  EXPECT_EQ(Tail('D'), kDiskReadError);
-  EXPECT_EQ(table_.slots['D' - 'A'].type_code, kDriveRemote);
-  EXPECT_NE(Tail('E'), kDiskReadError);  // the RAM disk
+  EXPECT_EQ(Tail('Q'), kDiskReadError);
+  EXPECT_EQ(table_.slots['Q' - 'A'].type_code, kDriveRemote);
+  EXPECT_EQ(table_.slots['E' - 'A'].type_code, kDriveNoRootDir);
+  EXPECT_NE(Tail('F'), kDiskReadError);  // the RAM disk
   EXPECT_EQ(workers_->children_started(), started);
 }
 
@@ -401,6 +406,130 @@ TEST(DriveLocks, UsesOnlyAPrivateDirectoryOfItsOwn) {
     EXPECT_EQ(again.TryLock(mount).outcome, linux_drives::DriveLocks::Outcome::kTaken);
   }
   EXPECT_TRUE(fs::is_empty(base / "elsewhere")) << "a lock was made through the link";
+}
+
+// A shared place (/tmp, a shared runtime directory) that another user got to
+// first is passed over for the next place of the user's own, so the locks
+// are never lost; only when no place will do do the runs go without, and
+// that is said once. Run as root, "another user" is a uid the test gives
+// the squatter's directory.
+TEST(DriveLocks, PassOverAPlaceAnotherUserCouldSpoil) {
+  constexpr uid_t kSquatter = 54321;
+  struct SquatCase {
+    const char* name;
+    // Puts something at the shared place (or nothing); base is the scratch
+    // directory.
+    void (*squat)(const fs::path& shared, const fs::path& base);
+    bool shared_used;  // the locks land in the shared place itself
+  };
+  const SquatCase cases[] = {
+      {"nothing there", [](const fs::path&, const fs::path&) {}, true},
+      {"our own private directory",
+       [](const fs::path& shared, const fs::path&) {
+         fs::create_directory(shared);
+         fs::permissions(shared, fs::perms::owner_all);
+       },
+       true},
+      {"another user's directory open to all",
+       [](const fs::path& shared, const fs::path&) {
+         fs::create_directory(shared);
+         fs::permissions(shared, fs::perms::all);
+         ASSERT_EQ(::chown(shared.c_str(), kSquatter, kSquatter), 0);
+       },
+       false},
+      {"another user's private directory",
+       [](const fs::path& shared, const fs::path&) {
+         fs::create_directory(shared);
+         fs::permissions(shared, fs::perms::owner_all);
+         ASSERT_EQ(::chown(shared.c_str(), kSquatter, kSquatter), 0);
+       },
+       false},
+      {"our own directory open to all",
+       [](const fs::path& shared, const fs::path&) {
+         fs::create_directory(shared);
+         fs::permissions(shared, fs::perms::all);
+       },
+       false},
+      {"a link to a private directory of ours",
+       [](const fs::path& shared, const fs::path& base) {
+         fs::create_directory(base / "ours");
+         fs::permissions(base / "ours", fs::perms::owner_all);
+         fs::create_directory_symlink(base / "ours", shared);
+       },
+       false},
+      {"a link to another user's directory",
+       [](const fs::path& shared, const fs::path& base) {
+         fs::create_directory(base / "theirs");
+         fs::permissions(base / "theirs", fs::perms::all);
+         ASSERT_EQ(::chown((base / "theirs").c_str(), kSquatter, kSquatter), 0);
+         fs::create_directory_symlink(base / "theirs", shared);
+       },
+       false},
+      {"a dangling link",
+       [](const fs::path& shared, const fs::path& base) {
+         fs::create_directory_symlink(base / "not-yet", shared);
+       },
+       false},
+      {"a plain file",
+       [](const fs::path& shared, const fs::path&) { std::ofstream(shared) << "x"; }, false},
+  };
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a directory to another user";
+  const linux_drives::ListedMount mount{"/mnt/share", true, 42};
+  for (const SquatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchDir scratch;
+    const fs::path shared = scratch.path() / "shared" / "quorbel";
+    fs::create_directories(shared.parent_path());
+    fs::permissions(shared.parent_path(), fs::perms::all | fs::perms::sticky_bit);
+    c.squat(shared, scratch.path());
+    const fs::path cache = scratch.path() / "home" / ".cache" / "quorbel";
+    fs::create_directories(cache.parent_path().parent_path());
+    std::FILE* warnings = std::tmpfile();
+    linux_drives::DriveLocks locks({{shared.string()}, {cache.string(), true}}, warnings);
+    auto first = locks.TryLock(mount);
+    ASSERT_EQ(first.outcome, linux_drives::DriveLocks::Outcome::kTaken);
+    const fs::path used = c.shared_used ? shared : cache;
+    EXPECT_EQ(locks.dir(), used.string());
+    EXPECT_EQ(fs::symlink_status(used).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(std::ftell(warnings), 0L) << "a place was found: nothing to say";
+    // Every run of the user meets in the same place: a second run sees the
+    // first one's child.
+    linux_drives::DriveLocks again({{shared.string()}, {cache.string(), true}}, warnings);
+    EXPECT_EQ(again.TryLock(mount).outcome, linux_drives::DriveLocks::Outcome::kHeld);
+    for (const char* other : {"ours", "theirs"}) {
+      if (fs::exists(scratch.path() / other)) {
+        EXPECT_TRUE(fs::is_empty(scratch.path() / other)) << "a lock was made through the link";
+      }
+    }
+    std::fclose(warnings);
+  }
+}
+
+TEST(DriveLocks, SayOnceWhenNoPlaceWillDo) {
+  const testing::ScratchDir scratch;
+  const fs::path open = scratch.path() / "open";
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms::all);
+  std::ofstream(scratch.path() / "file") << "x";
+  std::FILE* warnings = std::tmpfile();
+  linux_drives::DriveLocks locks(
+      {{open.string()}, {(scratch.path() / "file").string()}, {"/proc/quorbel", true}}, warnings);
+  for (const char* point : {"/mnt/a", "/mnt/b", "/mnt/a"}) {
+    EXPECT_EQ(locks.TryLock({point, true, 7}).outcome,
+              linux_drives::DriveLocks::Outcome::kUnavailable);
+  }
+  EXPECT_TRUE(locks.dir().empty());
+  std::rewind(warnings);
+  std::string said;
+  for (int c = std::fgetc(warnings); c != EOF; c = std::fgetc(warnings))
+    said.push_back(static_cast<char>(c));
+  std::fclose(warnings);
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_NE(
+      said.find("no directory of this user's own for the drive locks (tried " + open.string() +
+                ", " + (scratch.path() / "file").string() + ", /proc/quorbel)"),
+      std::string::npos)
+      << said;
 }
 
 // A measurement that waits up to 5 s and then gives up, so that a child

@@ -47,19 +47,54 @@ TEST(IniDocument, UpdatesInPlaceAndKeepsEverythingElse) {
   document.Set("SetUp", "ScanFixed", "1");  // a new section at the end
   document.Set("Window", "Left", "0");
   EXPECT_EQ(document.Serialize(),
-            "; my settings\r\n"
-            "[Other]\r\n"
-            "Keep=me\r\n"
-            "\r\n"
-            "[font]\r\n"
-            "Name=New\r\n"
-            "Extra=1\r\n"
-            "Size=11\r\n"
-            "\r\n"
-            "[Window]\r\n"
-            "Left=0\r\n"
-            "[SetUp]\r\n"
-            "ScanFixed=1\r\n");
+            "; my settings\n"
+            "[Other]\n"
+            "Keep=me\n"
+            "\n"
+            "[font]\n"
+            "Name=New\n"
+            "Extra=1\n"
+            "Size=11\n"
+            "\n"
+            "[Window]\n"
+            "Left=0\n"
+            "[SetUp]\n"
+            "ScanFixed=1\n");
+}
+
+// Lines a person wrote keep the ends they were written with; the program's
+// own new lines take the file's first line's end, CR LF in a new file.
+TEST(IniDocument, LinesKeepTheirEnds) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* serialized;  // after setting Window Width (a new key) and Font Size (an update)
+  } cases[] = {
+      {"new file", "", "[Window]\r\nWidth=450\r\n[Font]\r\nSize=10\r\n"},
+      {"lf", "[Alert]\nUsedPercent=90\n; mine\n[Font]\nSize=9\n",
+       "[Alert]\nUsedPercent=90\n; mine\n[Font]\nSize=10\n[Window]\nWidth=450\n"},
+      {"crlf", "[Alert]\r\nUsedPercent=90\r\n[Font]\r\nSize=9\r\n",
+       "[Alert]\r\nUsedPercent=90\r\n[Font]\r\nSize=10\r\n[Window]\r\nWidth=450\r\n"},
+      {"lf without the last end", "[Font]\nSize=9", "[Font]\nSize=10\n[Window]\nWidth=450\n"},
+      {"crlf without the last end", "[Font]\r\nSize=9",
+       "[Font]\r\nSize=10\r\n[Window]\r\nWidth=450\r\n"},
+      {"one line, no end", "; note", "; note\r\n[Window]\r\nWidth=450\r\n[Font]\r\nSize=10\r\n"},
+      // Mixed by hand: each line as it was, new ones as the first.
+      {"mixed", "[Font]\r\nSize=9\n; lf\n[Alert]\r\n",
+       "[Font]\r\nSize=10\n; lf\n[Alert]\r\n[Window]\r\nWidth=450\r\n"},
+      {"mixed, lf first", "; lf\n[Font]\r\nSize=9\r\n",
+       "; lf\n[Font]\r\nSize=10\r\n[Window]\nWidth=450\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniDocument document = IniDocument::Parse(c.text);
+    document.Set("Window", "Width", "450");
+    document.Set("Font", "Size", "10");
+    const std::string once = document.Serialize();
+    EXPECT_EQ(once, c.serialized);
+    // Round trip: read back and written again, nothing moves.
+    EXPECT_EQ(IniDocument::Parse(once).Serialize(), once);
+  }
 }
 
 TEST(IniDocument, NewFileGetsSectionsInTheOrderWritten) {
@@ -87,12 +122,11 @@ TEST(IniDocument, ByteOrderMarkOnlyInFrontIsSetAside) {
     const char* width;       // what Get("Window", "Width") gives, or null
     const char* serialized;  // after setting Height
   } cases[] = {
-      {"\xEF\xBB\xBF[Window]\nWidth=600\n", "600",
-       "\xEF\xBB\xBF[Window]\r\nWidth=600\r\nHeight=250\r\n"},
+      {"\xEF\xBB\xBF[Window]\nWidth=600\n", "600", "\xEF\xBB\xBF[Window]\nWidth=600\nHeight=250\n"},
       {"\xEF\xBB\xBF", nullptr, "\xEF\xBB\xBF[Window]\r\nHeight=250\r\n"},
       // Anywhere else the bytes are the line's own.
       {"\n\xEF\xBB\xBF[Window]\nWidth=600\n", nullptr,
-       "\r\n\xEF\xBB\xBF[Window]\r\nWidth=600\r\n[Window]\r\nHeight=250\r\n"},
+       "\n\xEF\xBB\xBF[Window]\nWidth=600\n[Window]\nHeight=250\n"},
   };
   for (const auto& c : cases) {
     IniDocument document = IniDocument::Parse(c.text);

@@ -20,6 +20,7 @@
 #include "settings/alert_limit.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
+#include "settings/remembered_letters.h"
 #include "settings/settings.h"
 #include "support/scratch_dir.h"
 
@@ -103,13 +104,13 @@ TEST_F(ProfileFileTest, RoundTripKeepsCommentsAndForeignSections) {
   settings.bounds.left = 30;
   WriteSettings(*profile, settings);
   const std::string stored = Stored();
+  // Written by hand with LF, and LF it stays.
   EXPECT_EQ(
-      stored.rfind("; keep this comment\r\n[Printer]\r\nPort=LPT1\r\n\r\n[Font]\r\nName=Mono\r\n"
-                   "Size=12\r\n",
-                   0),
+      stored.rfind("; keep this comment\n[Printer]\nPort=LPT1\n\n[Font]\nName=Mono\nSize=12\n", 0),
       0u)
       << stored;
-  EXPECT_NE(stored.find("Left=30\r\n"), std::string::npos);
+  EXPECT_NE(stored.find("\nLeft=30\n"), std::string::npos);
+  EXPECT_EQ(stored.find('\r'), std::string::npos) << stored;
   EXPECT_EQ(ReadSettings(*OpenProfile(path_)), settings);
 }
 
@@ -125,6 +126,98 @@ TEST_F(ProfileFileTest, HandAddedAlertSectionOutlivesEveryClose) {
   EXPECT_EQ(stored.rfind("[Alert]\r\nUsedPercent=90\r\n[Font]\r\n", 0), 0u) << stored;
   EXPECT_EQ(stored.find("UsedPercent", 20), std::string::npos) << stored;
   EXPECT_EQ(ReadUsedPercentLimit(*OpenProfile(path_)), 90);
+}
+
+// A cron mail has to say what went wrong: each failure names the file and
+// gives the system's reason after the program's own text.
+TEST_F(ProfileFileTest, FailuresSayWhichFileAndWhy) {
+  struct ReasonCase {
+    const char* name;
+    std::function<void(const fs::path& path)> arrange;
+    const char* settings_reason;
+    const char* log_reason;
+  };
+  const ReasonCase cases[] = {
+      {"read-only file",
+       [](const fs::path& path) {
+         std::ofstream(path) << "[Font]\n";
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+       },
+       "Permission denied", "Permission denied"},
+      {"missing directory", [](const fs::path&) {}, "No such file or directory",
+       "No such file or directory"},
+      {"links in a loop",
+       [](const fs::path& path) {
+         fs::create_symlink(path.string() + ".b", path);
+         fs::create_symlink(path, path.string() + ".b");
+       },
+       "Too many levels of symbolic links", "Too many levels of symbolic links"},
+      {"a directory in the way", [](const fs::path& path) { fs::create_directory(path); },
+       "not a regular file", "Is a directory"},
+  };
+  for (const ReasonCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchDir scratch;
+    const fs::path path = std::string(c.name) == "missing directory"
+                              ? scratch.path() / "gone" / "QUORBEL.INI"
+                              : scratch.path() / "QUORBEL.INI";
+    c.arrange(path);
+    try {
+      WriteSettings(*OpenProfile(path.string()), Settings{});
+      ADD_FAILURE() << "no error";
+    } catch (const QuorbelError& error) {
+      EXPECT_EQ(std::string(error.what()), ErrorBoxText(CannotWriteMessage(path.string())) + " (" +
+                                               path.string() + ": " + c.settings_reason + ")");
+    }
+    std::string reason;
+    EXPECT_NE(ReplaceFileContents(path.string(), "report\r\n", &reason), ReplaceResult::kOk);
+    EXPECT_EQ(reason, c.log_reason);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()),
+              std::string(c.name) == "missing directory" ? 0
+              : std::string(c.name) == "links in a loop" ? 2
+                                                         : 1)
+        << "a temporary file was left";
+  }
+}
+
+// The letters a Linux machine remembers go into the file without touching
+// a byte of anything else in it, and the settings' own writes keep them.
+TEST_F(ProfileFileTest, RememberedLettersLeaveEveryOtherLineAsItWas) {
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;  // once D: and E: are remembered
+  } cases[] = {
+      {"no file yet", "", "[Letters]\r\nD=/mnt/qa\r\nE=/mnt/qb\r\n"},
+      {"other sections and hand-written lines",
+       "; my settings\r\n[Printer]\r\nPort = LPT1 \r\n\r\n[Font]\r\nName=\"Mono\"\r\n",
+       "; my settings\r\n[Printer]\r\nPort = LPT1 \r\n\r\n[Font]\r\nName=\"Mono\"\r\n"
+       "[Letters]\r\nD=/mnt/qa\r\nE=/mnt/qb\r\n"},
+      {"a section of letters among others",
+       "[Font]\r\nName=Mono\r\n[letters]\r\n; pinned by hand\r\nQ = /mnt/backup\r\n\r\n"
+       "[Window]\r\nLeft=3\r\n",
+       "[Font]\r\nName=Mono\r\n[letters]\r\n; pinned by hand\r\nQ = /mnt/backup\r\n"
+       "D=/mnt/qa\r\nE=/mnt/qb\r\n\r\n[Window]\r\nLeft=3\r\n"},
+      {"a letter rewritten in place",
+       "[Letters]\r\nE=/mnt/old (absent since 2025-01-01 00:00:00 UTC)\r\n; note\r\n[Font]\r\n",
+       "[Letters]\r\nE=/mnt/qb\r\n; note\r\nD=/mnt/qa\r\n[Font]\r\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove(path_);
+    if (!test.before.empty()) Store(test.before);
+    SettingsLetterMemory memory(OpenProfile(path_), nullptr);
+    memory.Keep({{'D', "/mnt/qa", {}}, {'E', "/mnt/qb", {}}});
+    EXPECT_EQ(Stored(), test.after);
+    EXPECT_EQ(memory.Recall().size(), test.name == cases[2].name ? 3u : 2u);
+    // The close writes the settings: the letters stay, unchanged.
+    auto profile = OpenProfile(path_);
+    WriteSettings(*profile, ReadSettings(*profile));
+    const std::string closed = Stored();
+    const std::size_t letters = closed.find("D=/mnt/qa\r\n");
+    EXPECT_NE(letters, std::string::npos) << closed;
+    EXPECT_EQ(closed.find("D=", letters + 1), std::string::npos) << closed;
+  }
 }
 
 TEST_F(ProfileFileTest, LongTextValuesAreCutToWhatTheProfileHolds) {
@@ -204,6 +297,139 @@ std::string Listing(const fs::path& directory) {
   for (const std::string& name : sorted) names.append(name).append(" ");
   return names;
 }
+
+// What tells one version of a file from the next, whichever way it was made.
+struct FileIdentity {
+  ino_t inode;
+  timespec modified;
+  std::string bytes;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return {status.st_ino, status.st_mtim, text.str()};
+}
+
+// Back to a moment long past, so that a write within the same clock tick
+// would still show.
+void AgeFile(const std::string& path) {
+  const timespec past[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), past, 0), 0) << path;
+}
+
+struct UnchangedCase {
+  const char* name;
+  bool read_only;  // frozen by its owner
+  bool linked;     // QUORBEL.INI a link to the file
+};
+
+void PrintTo(const UnchangedCase& unchanged, std::ostream* out) {
+  *out << unchanged.name;
+}
+
+class UnchangedSettingsTest : public ProfileFileTest,
+                              public ::testing::WithParamInterface<UnchangedCase> {};
+
+// A close that would write the very bytes the file holds leaves it alone: no
+// write, no rename (the inode stays), no new time, no temporary file.
+TEST_P(UnchangedSettingsTest, CloseThatChangesNothingLeavesTheFileUntouched) {
+  const UnchangedCase& unchanged = GetParam();
+  Settings settings;
+  settings.font = {"Mono", 12};
+  settings.bounds.left = 30;
+  const std::string file = unchanged.linked ? (dir_ / "kept.ini").string() : path_;
+  WriteSettings(*OpenProfile(file), settings);
+  if (unchanged.linked) fs::create_symlink("kept.ini", path_);
+  if (unchanged.read_only) fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+  AgeFile(file);
+  const FileIdentity before = IdentityOf(file);
+  const std::string listing = Listing(dir_);
+
+  auto profile = OpenProfile(path_);
+  ASSERT_EQ(ReadSettings(*profile), settings);
+  // A frozen file is reported as one that cannot be written, as when it
+  // had to change.
+  bool refused = false;
+  try {
+    WriteSettings(*profile, settings);
+  } catch (const QuorbelError&) {
+    refused = true;
+  }
+  EXPECT_EQ(refused, unchanged.read_only);
+
+  const FileIdentity after = IdentityOf(file);
+  EXPECT_EQ(after.inode, before.inode) << "the file was replaced";
+  EXPECT_EQ(after.modified.tv_sec, before.modified.tv_sec) << "the file was written";
+  EXPECT_EQ(after.modified.tv_nsec, before.modified.tv_nsec) << "the file was written";
+  EXPECT_EQ(after.bytes, before.bytes);
+  EXPECT_EQ(Listing(dir_), listing);
+  if (unchanged.linked) {
+    EXPECT_TRUE(fs::is_symlink(path_));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, UnchangedSettingsTest,
+                         ::testing::Values(UnchangedCase{"Plain", false, false},
+                                           UnchangedCase{"FrozenByItsOwner", true, false},
+                                           UnchangedCase{"BehindALink", false, true}),
+                         [](const ::testing::TestParamInfo<UnchangedCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+struct ChangedCase {
+  const char* name;
+  const char* stored;  // the file before the close, written by hand
+};
+
+void PrintTo(const ChangedCase& changed, std::ostream* out) {
+  *out << changed.name;
+}
+
+class ChangedSettingsTest : public ProfileFileTest,
+                            public ::testing::WithParamInterface<ChangedCase> {};
+
+// Anything that makes the bytes differ replaces the file as before: a new
+// file renamed over the old one, with the old one's mode.
+TEST_P(ChangedSettingsTest, CloseThatChangesAByteReplacesTheFile) {
+  Store(GetParam().stored);
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(path_, mode);
+  AgeFile(path_);
+  const FileIdentity before = IdentityOf(path_);
+
+  auto profile = OpenProfile(path_);
+  Settings settings = ReadSettings(*profile);
+  settings.bounds.left = 30;
+  WriteSettings(*profile, settings);
+
+  const FileIdentity after = IdentityOf(path_);
+  EXPECT_NE(after.inode, before.inode) << "not replaced whole";
+  EXPECT_NE(after.modified.tv_sec, before.modified.tv_sec);
+  EXPECT_NE(after.bytes, before.bytes);
+  EXPECT_EQ(ReadSettings(*OpenProfile(path_)), settings);
+  EXPECT_EQ(fs::status(path_).permissions(), mode);
+  EXPECT_EQ(Listing(dir_), "QUORBEL.INI ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ChangedSettingsTest,
+    ::testing::Values(ChangedCase{"AValueChanged",
+                                  "[Font]\r\nSize=10\r\nName=Terminal\r\n"
+                                  "[SetUp]\r\nScanFixed=1\r\nScanRemovable=0\r\nScanCDROM=0\r\n"
+                                  "ScanRemote=0\r\nScanUnknown=0\r\n"
+                                  "[Window]\r\nLeft=0\r\nTop=0\r\nWidth=450\r\nHeight=250\r\n"},
+                      ChangedCase{"KeysMissing", "[Window]\r\nLeft=30\r\n"},
+                      ChangedCase{"ANumberInAnotherForm",
+                                  "[Font]\r\nSize=10.0\r\nName=Terminal\r\n"
+                                  "[SetUp]\r\nScanFixed=1\r\nScanRemovable=0\r\nScanCDROM=0\r\n"
+                                  "ScanRemote=0\r\nScanUnknown=0\r\n"
+                                  "[Window]\r\nLeft=30\r\nTop=0\r\nWidth=450\r\nHeight=250\r\n"},
+                      ChangedCase{"Empty", ""}),
+    [](const ::testing::TestParamInfo<ChangedCase>& info) { return std::string(info.param.name); });
 
 class KindTest : public ProfileFileTest, public ::testing::WithParamInterface<Kind> {};
 

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTextCursor>
 
 #include "ui/qt/outer_bounds.h"
 #include "window_fixture.h"
@@ -59,7 +60,7 @@ TEST_F(LayoutTest, EveryCaptionFitsBesideItsTick) {
 
 TEST_F(LayoutTest, ReportFillsTheWindowAboveABarThatHoldsTheBoxesAndRefresh) {
   Open();
-  for (const QSize client : {QSize(446, 246), QSize(700, 500), QSize(460, 60)}) {
+  for (const QSize client : {QSize(446, 246), QSize(700, 500), QSize(460, 90)}) {
     SCOPED_TRACE(client.width());
     window->resize(client);
     ASSERT_EQ(window->size(), client);
@@ -96,9 +97,36 @@ TEST_F(LayoutTest, FirstControlInTheKeyboardOrderHasTheFocusWhenTheWindowOpens) 
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   ASSERT_NE(QApplication::focusWidget(), nullptr) << "no control has the focus";
   EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("Button1"));
+}
+
+// Space, Enter and the keypad's Enter each press the focused REFRESH once;
+// Enter on a focused check box neither refreshes nor ticks it.
+TEST_F(LayoutTest, SpaceEnterAndKeypadEnterPressTheFocusedRefresh) {
+  Open();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const KeyCase& c : {KeyCase{"Space", Qt::Key_Space, Qt::NoModifier},
+                           KeyCase{"Enter", Qt::Key_Return, Qt::NoModifier},
+                           KeyCase{"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(QApplication::focusWidget(), controls().Button1);
+    const int scans = source.scans;
+    QTest::keyClick(controls().Button1, c.key, c.modifiers);
+    EXPECT_EQ(source.scans, scans + 1);
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), controls().CBVHD);
   const int scans = source.scans;
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-  EXPECT_EQ(source.scans, scans + 1) << "Space did not press REFRESH";
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    QTest::keyClick(controls().CBVHD, key);
+  }
+  EXPECT_EQ(source.scans, scans);
+  EXPECT_TRUE(controls().CBVHD->isChecked());
 }
 
 TEST_F(LayoutTest, ReportViewIsReadOnlyWrapsAndScrollsOnlyUpAndDown) {
@@ -142,7 +170,7 @@ TEST_F(LayoutTest, FormFontIsAJapaneseSansSerifAtTwelvePixels) {
   EXPECT_EQ(controls().Button1->font().pixelSize(), 12);
 }
 
-TEST_F(LayoutTest, WindowIsNeverLeftNarrowerThan450ButMayBeAsLowAsYouLike) {
+TEST_F(LayoutTest, WindowIsNeverLeftNarrowerThan450) {
   Open();
   const QMargins frame = qt::FrameMargins(*window);
   const int sides = frame.left() + frame.right();
@@ -155,10 +183,49 @@ TEST_F(LayoutTest, WindowIsNeverLeftNarrowerThan450ButMayBeAsLowAsYouLike) {
     window->resize(c.outer_asked - sides, 200);
     EXPECT_EQ(window->frameGeometry().width(), c.outer_kept);
   }
-  window->resize(500, 5);
-  EXPECT_EQ(window->height(), 5);
-  EXPECT_EQ(window->minimumHeight(), 0);
   EXPECT_EQ(window->minimumWidth(), 450 - frame.left() - frame.right());
+}
+
+// The report's first line where the view lays it out, in its viewport: the
+// text cursor's rectangle at the start is as high as that line.
+QRectF FirstLine(QPlainTextEdit& memo) {
+  QTextCursor start(memo.document());
+  start.movePosition(QTextCursor::Start);
+  return memo.cursorRect(start);
+}
+
+bool FirstLineShows(QPlainTextEdit& memo) {
+  const QRectF line = FirstLine(memo);
+  return !line.isEmpty() && line.top() >= 0 && line.bottom() <= memo.viewport()->height();
+}
+
+// However low it is asked to be, the window keeps the bar and the report's
+// first line, in the report's own font, in sight; no lower a window would
+// do, and a larger font raises the least height with it.
+TEST_F(LayoutTest, WindowIsNeverLowerThanTheBarAndOneLineOfTheReport) {
+  Open();
+  for (const int points : {10, 6, 20, 48}) {
+    SCOPED_TRACE(points);
+    window->SetReportFont({"Monospace", points});
+    for (const int asked : {5, 0, 40, 41}) {
+      window->resize(500, asked);
+      ASSERT_EQ(window->height(), window->minimumHeight());
+      const qt::FormControls& c = controls();
+      EXPECT_EQ(c.Panel2->geometry(), QRect(0, window->height() - 41, 500, 41));
+      EXPECT_TRUE(FirstLineShows(*c.Memo1)) << "viewport " << c.Memo1->viewport()->height();
+    }
+    // Room for a second line would be more than the least.
+    const QRectF line = FirstLine(*controls().Memo1);
+    EXPECT_LT(controls().Memo1->viewport()->height(), line.bottom() + line.height());
+    window->resize(500, 400);
+    EXPECT_EQ(window->height(), 400) << "larger heights are kept";
+  }
+  window->SetReportFont({"Monospace", 6});
+  window->resize(500, 0);
+  const int least_small = window->height();
+  window->SetReportFont({"Monospace", 40});
+  EXPECT_GT(window->height(), least_small) << "a larger font grows a window at its least";
+  EXPECT_TRUE(FirstLineShows(*controls().Memo1));
 }
 
 }  // namespace

@@ -80,6 +80,34 @@ TEST_F(SettingsRoundTripTest, StoredBoundsAreTheOuterRectangleAndComeBackUnchang
   }
 }
 
+// A stored height too low for the bar and one line of the report, the
+// window's frame included, opens at the least height that shows them, and
+// that height is what the close writes and the next start opens again.
+TEST_F(SettingsRoundTripTest, HeightsTooLowForTheBarOpenAtTheLeastAndComeBackSo) {
+  int least = 0;
+  for (const int stored : {0, 25, -5, 26, 35}) {
+    SCOPED_TRACE(stored);
+    dir.Write(kSettingsFileName,
+              "[Window]\nLeft=10\nTop=20\nWidth=450\nHeight=" + std::to_string(stored) + "\n");
+    Open();
+    const QMargins frame = qt::FrameMargins(*window);
+    const int outer = window->frameGeometry().height();
+    EXPECT_EQ(outer, window->minimumHeight() + frame.top() + frame.bottom());
+    EXPECT_GT(window->height(), 41);
+    EXPECT_EQ(controls().Panel2->geometry().bottom(), window->height() - 1);
+    if (least == 0) least = outer;
+    EXPECT_EQ(outer, least);
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(ReadBack(dir).bounds, (WindowBounds{10, 20, 450, least}));
+  }
+  for (int session = 0; session < 2; ++session) {
+    Open();
+    EXPECT_EQ(window->frameGeometry().height(), least);
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(ReadBack(dir).bounds, (WindowBounds{10, 20, 450, least}));
+  }
+}
+
 // Bounds from a screen that is gone open on this one, where the title bar
 // can be grabbed; the file is only written, with the bounds as they are
 // then, when the window closes.

@@ -59,24 +59,25 @@ TEST_F(UnattendedRunTest, WritesTheLogAndClosesItselfWithoutEverShowingANormalWi
   EXPECT_EQ(written.bounds, (WindowBounds{0, 0, 450, 250}));
 }
 
-TEST_F(UnattendedRunTest, ALogThatCannotBeCreatedIsReportedAndTheWindowWaitsMinimized) {
+// Nobody is there to close the window of an unattended run: once the box
+// is answered, the run ends by itself, its settings saved and its status 1.
+TEST_F(UnattendedRunTest, ALogThatCannotBeCreatedIsReportedAndTheRunStillEnds) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.files().log_path)));  // in the way
   ErrorBoxes boxes;
   StartUnattended();
 
   ASSERT_EQ(boxes.texts().size(), 1u);
+  const std::string log_path = dir.files().log_path;
   EXPECT_EQ(boxes.texts().front(),
-            QString::fromStdString(ErrorBoxText(CannotCreateMessage(dir.files().log_path))));
+            QString::fromStdString(ErrorBoxText(CannotCreateMessage(log_path)) + " (" + log_path +
+                                   ": Is a directory)"));
   EXPECT_TRUE(boxes.texts().front().startsWith(QStringLiteral("ﾌｧｲﾙ ")));
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->isMinimized());
-  EXPECT_FALSE(window->close_timer().isActive());
   for (const Qt::WindowStates state : watcher.states_when_shown) {
     EXPECT_TRUE(state & Qt::WindowMinimized);
   }
 
-  // The user's close still saves the settings.
-  ASSERT_TRUE(window->close());
+  ASSERT_TRUE(WaitUntil([this] { return !window->isVisible(); }))
+      << "the run waits for a person to close it";
   EXPECT_FALSE(dir.Read(kSettingsFileName).empty());
   EXPECT_EQ(window->form().ExitStatus(), kExitError);
 }
@@ -90,7 +91,8 @@ TEST_F(UnattendedRunTest, DrivesAtTheLimitEndTheRunWithTheAlertStatus) {
   EXPECT_EQ(window->form().ExitStatus(), kExitDriveAlert);
   EXPECT_EQ(window->form().alerts(), (std::vector<FullnessAlert>{{'C', 75}, {'F', 75}}));
   EXPECT_EQ(window->form().alert_limit(), 75);
-  EXPECT_NE(dir.Read(kSettingsFileName).find("[Alert]\r\nUsedPercent=75\r\n"), std::string::npos);
+  // Written by hand with LF: so it stays.
+  EXPECT_NE(dir.Read(kSettingsFileName).find("[Alert]\nUsedPercent=75\n"), std::string::npos);
 }
 
 }  // namespace

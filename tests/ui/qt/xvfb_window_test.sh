@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The real program's window under a window manager (openbox on a private
 # Xvfb display): bounds stored from a screen that is gone open with the
-# title bar on this one, reachable bounds open exactly as stored, and a
-# window at its minimum width stays maximized or full-screen when the
-# window manager makes it so (tried several times: the fault came and went).
+# title bar on this one, reachable bounds open exactly as stored, a window
+# at its minimum width stays maximized or full-screen when the window
+# manager makes it so (tried several times: the fault came and went),
+# stored heights too low for the bar open shown at the least height that
+# holds it, which the window manager cannot go below either, and three
+# sessions at a scale of 2 and of 1.5 write back the bounds they opened with.
 # Exits 77 (skipped) when Xvfb, openbox, xdotool or x11-utils is missing.
 #   xvfb_window_test.sh PROGRAM
 # shellcheck source=../../support/shell_test.sh
@@ -132,9 +135,67 @@ else
   fail "no window for the maximize test"
 fi
 
+# --- Heights too low for the bar and a line of the report -------------------
+client_height() { xwininfo -id "$window" | sed -n 's/.*Height: *//p'; }
+viewable() { xwininfo -id "$window" | grep -q 'Map State: IsViewable'; }
+least=
+for stored in 0 25 -5 26; do
+  if ! start 40 40 450 "$stored"; then
+    fail "Height=$stored: the window is never shown"
+    stop
+    continue
+  fi
+  viewable || fail "Height=$stored: the window is not viewable"
+  read -r _ _ _ fh _ < <(frame_of)
+  ch=$(client_height)
+  # The bar is 41 high; a report line in the smallest font is 12 or more.
+  [ "$ch" -ge 53 ] || fail "Height=$stored: the client area is $ch high, too low for the bar and a line"
+  [ -n "$least" ] || least="$fh $ch"
+  [ "$fh $ch" = "$least" ] || fail "Height=$stored opens as $fh (client $ch), not $least as the others"
+  stop
+  [ "$(setting Height)" = "$fh" ] || fail "Height=$stored: opened $fh high, written back as $(setting Height)"
+done
+
+if start 40 40 450 250; then
+  read -r least_outer least_client <<<"$least"
+  xdotool windowsize "$window" 450 10
+  sleep 0.6
+  ch=$(client_height)
+  read -r _ _ _ fh _ < <(frame_of)
+  viewable || fail "shrunk to 10 by the window manager, the window is not viewable"
+  [ "$ch" = "$least_client" ] ||
+    fail "shrunk to 10 by the window manager, the client area is $ch high, not the least $least_client"
+  stop
+  [ "$(setting Height)" = "$least_outer" ] ||
+    fail "shrunk by the window manager, written back as Height=$(setting Height), not $least_outer"
+else
+  fail "no window for the shrink test"
+fi
+
+# --- Scaled: sessions with nothing moved write back what they opened with -----
+for scale in 2 1.5; do
+  printf '[Window]\r\nLeft=100\r\nTop=80\r\nWidth=450\r\nHeight=250\r\n' >"$ini"
+  for run in 1 2 3; do
+    QT_SCALE_FACTOR=$scale ./quorbel >>"$work/app.log" 2>&1 &
+    app_pid=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorbel$' | head -n 1)
+    if [ -z "$window" ]; then
+      fail "scale $scale, session $run: no window"
+      stop
+      break
+    fi
+    sleep 0.5
+    stop
+    values=$(tr -d '\r' <"$ini" | grep -E '^(Left|Top|Width|Height)=' | tr '\n' ' ')
+    [ "$values" = "Left=100 Top=80 Width=450 Height=250 " ] ||
+      fail "scale $scale, session $run wrote $values"
+  done
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "--- program output"
   cat "$work/app.log"
   exit 1
 fi
-echo "PASS: gone screen's bounds brought onto this one, reachable ones as stored, maximized stays"
+echo "PASS: gone screen's bounds brought onto this one, reachable ones as stored, maximized stays," \
+  "too low heights at the least, scaled bounds unchanged"

@@ -5,6 +5,8 @@
 //   gui_driver folders QUORBEL.EXE WORK_DIR
 //   gui_driver scaled QUORBEL.EXE WORK_DIR     (in a prefix at 144 dots per inch)
 //   gui_driver drive-letters QUORBEL.EXE WORK_DIR
+//   gui_driver keys QUORBEL.EXE WORK_DIR
+//   gui_driver heights QUORBEL.EXE WORK_DIR    (at any dots per inch)
 // Exits 0 when every check held.
 #include <windows.h>
 // The dialog headers need the definitions above.
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -28,9 +31,12 @@
 #include "ui/win32/form_layout.h"
 #include "ui/win32/main_window.h"
 #include "ui/win32/window_dpi.h"
+#include "win32/time_scale.h"
 
 namespace quorbel::gui {
 namespace {
+
+using testing::WaitBound;
 
 constexpr wchar_t kHeader[] = L"Drive   Total       Used             Free";
 
@@ -338,7 +344,7 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
   GetWindowRect(main, &rect);
   check.Expect(SameRect(rect, {20, 30, 520, 330}), "the stored bounds: " + Describe(rect));
   check.Expect(!IsIconic(main), "an interactive run is not minimized");
-  Sleep(500);  // drawn
+  Sleep(WaitBound(500));  // drawn
   CheckCaptionsFit(check, main);
   GUITHREADINFO input{};
   input.cbSize = sizeof input;
@@ -363,7 +369,8 @@ int Interactive(const std::wstring& exe, const std::wstring& work) {
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code), "closing the window ends the program");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code),
+               "closing the window ends the program");
   check.Expect(exit_code == 0, "the program returns 0");
   const std::map<std::pair<std::wstring, std::wstring>, std::wstring> expected{
       {{L"Window", L"Left"}, L"20"},    {{L"Window", L"Top"}, L"30"},
@@ -390,36 +397,71 @@ std::wstring NonAsciiName() {
   return lossy ? L"log-error" : std::wstring(L"log-error-") + letter;
 }
 
+// The system's words for an error as a message gives them: without the line
+// end and the final period.
+std::wstring SystemWords(DWORD error) {
+  wchar_t text[512] = {};
+  DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                error, 0, text, static_cast<DWORD>(std::size(text)), nullptr);
+  while (length > 0 && std::wcschr(L"\r\n .\x3002", text[length - 1]) != nullptr) --length;
+  return std::wstring(text, length);
+}
+
+// An unattended run whose log cannot be written shows one box naming the
+// file and the system's reason, and ends by itself once the box is
+// answered: nobody is there to close its window.
 int LogError(const std::wstring& exe, const std::wstring& work) {
   Checker check;
-  ProgramUnderTest program(exe, work + L"\\" + NonAsciiName());
-  if (!check.Expect(program.copied(), "the program is copied")) return 1;
-  // A directory where the log should go: the log cannot be created.
-  CreateDirectoryW(program.File(L"QUORBEL.LOG").c_str(), nullptr);
-  if (!check.Expect(program.Start(L"x"), "the program starts")) return 1;
+  const struct {
+    const char* name;
+    bool directory;  // a directory in the log's place, else a read-only log
+  } cases[] = {{"a directory in the way", true}, {"a read-only log", false}};
+  for (const auto& c : cases) {
+    const std::string name = c.name;
+    ProgramUnderTest program(exe, work + L"\\" + NonAsciiName() + (c.directory ? L"" : L"-ro"));
+    if (!check.Expect(program.copied(), name + ": the program is copied")) continue;
+    const std::wstring log = program.File(L"QUORBEL.LOG");
+    if (c.directory) {
+      CreateDirectoryW(log.c_str(), nullptr);
+    } else {
+      const HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      DWORD written = 0;
+      WriteFile(file, "old\r\n", 5, &written, nullptr);
+      CloseHandle(file);
+      SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    if (!check.Expect(program.Start(L"x"), name + ": the program starts")) continue;
 
-  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
-  if (!check.Expect(main != nullptr, "the main window is made")) return 1;
-  HWND box = WaitForTopWindow(program.process_id(), L"#32770", main, true);
-  if (!check.Expect(box != nullptr, "the error box appears")) return 1;
-  check.Expect(TextOf(box) == L"Quorbel", "the box's caption is Quorbel");
-  const std::wstring expected = L"\uFF8C\uFF67\uFF72\uFF99 " + program.File(L"QUORBEL.LOG") +
-                                L" \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093.";
-  const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
-  check.Expect(shown == expected, "the box says " + Narrow(shown) + ", not " + Narrow(expected));
-  check.Expect(!IsWindowEnabled(main), "the main window is disabled while the box is up");
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  check.Expect(WaitForWindowGone(box), "OK closes the box");
+    HWND main = WaitForTopWindow(program.process_id(), L"Quorbel");
+    if (!check.Expect(main != nullptr, name + ": the main window is made")) continue;
+    HWND box = WaitForTopWindow(program.process_id(), L"#32770", main, true);
+    if (!check.Expect(box != nullptr, name + ": the error box appears")) continue;
+    check.Expect(TextOf(box) == L"Quorbel", name + ": the box's caption is Quorbel");
+    const std::wstring expected = L"\uFF8C\uFF67\uFF72\uFF99 " + log +
+                                  L" \u3092\u4F5C\u6210\u3067\u304D\u307E\u305B\u3093. (" + log +
+                                  L": " + SystemWords(ERROR_ACCESS_DENIED) + L")";
+    const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+    check.Expect(shown == expected,
+                 name + ": the box says " + Narrow(shown) + ", not " + Narrow(expected));
+    check.Expect(!IsWindowEnabled(main),
+                 name + ": the main window is disabled while the box is up");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    check.Expect(WaitForWindowGone(box), name + ": OK closes the box");
 
-  // No close timer after a failed log: the program waits for its user.
-  DWORD exit_code = 1;
-  check.Expect(!program.WaitForExit(500, exit_code), "the run stays open after the failure");
-  check.Expect(IsIconic(main) != FALSE, "minimized on the task bar");
-  PostMessageW(main, WM_CLOSE, 0, 0);
-  check.Expect(program.WaitForExit(20000, exit_code), "the user's close ends it");
-  check.Expect(exit_code == 1,
-               "a run that failed ends with exit code 1, not " + std::to_string(exit_code));
-  check.Expect(program.ReadSetting(L"Window", L"Width") == L"450", "the close wrote the settings");
+    DWORD exit_code = 0;
+    if (!check.Expect(program.WaitForExit(WaitBound(10000), exit_code),
+                      name + ": the run ends by itself once the box is answered")) {
+      PostMessageW(main, WM_CLOSE, 0, 0);
+      program.WaitForExit(WaitBound(20000), exit_code);
+      continue;
+    }
+    check.Expect(exit_code == 1, name + ": a run that failed ends with exit code 1, not " +
+                                     std::to_string(exit_code));
+    check.Expect(program.ReadSetting(L"Window", L"Width") == L"450",
+                 name + ": the close wrote the settings");
+    SetFileAttributesW(log.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
   return check.failures();
 }
 
@@ -460,12 +502,13 @@ int Scaled(const std::wstring& exe, const std::wstring& work) {
                "Width=450 at 144 dots per inch opens 675 wide: " + Describe(rect));
   CheckControls(check, main, dpi);
   SetForegroundWindow(main);
-  Sleep(500);  // drawn
+  Sleep(WaitBound(500));  // drawn
   CheckCaptionsFit(check, main, dpi);
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+               "the close ends it");
   for (const auto& [key, value] : {std::pair{L"Left", L"20"}, std::pair{L"Top", L"30"},
                                    std::pair{L"Width", L"450"}, std::pair{L"Height", L"250"}}) {
     const std::wstring stored = program.ReadSetting(L"Window", key);
@@ -487,7 +530,7 @@ int Folders(const std::wstring& exe, const std::wstring& work) {
     if (!check.Expect(program.copied(), "the program is copied into " + folder)) continue;
     if (!check.Expect(program.Start(L"x"), "the program starts in " + folder)) continue;
     DWORD exit_code = 1;
-    check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0,
+    check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
                  "the unattended run in " + folder + " ends by itself");
     for (const wchar_t* file : {L"QUORBEL.LOG", L"QUORBEL.INI"}) {
       check.Expect(GetFileAttributesW(program.File(file).c_str()) != INVALID_FILE_ATTRIBUTES,
@@ -514,7 +557,7 @@ int Folders(const std::wstring& exe, const std::wstring& work) {
   }
   if (main != nullptr) PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code), "the run ends when closed");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code), "the run ends when closed");
   return check.failures();
 }
 
@@ -582,7 +625,7 @@ bool ReportFollows(HWND report, wchar_t letter, bool listed) {
       if (line.compare(0, prefix.size(), prefix) == 0 && Contains(line, L"k(")) found = true;
     }
     if (found == listed) return true;
-    if (GetTickCount() - start > 2000) return false;
+    if (GetTickCount() - start > WaitBound(2000)) return false;
     Sleep(50);
   }
 }
@@ -600,7 +643,7 @@ std::wstring LineOf(HWND report, wchar_t letter) {
 bool LineChanges(HWND report, wchar_t letter, const std::wstring& before) {
   const DWORD start = GetTickCount();
   while (LineOf(report, letter) == before) {
-    if (GetTickCount() - start > 2000) return false;
+    if (GetTickCount() - start > WaitBound(2000)) return false;
     Sleep(50);
   }
   return true;
@@ -676,7 +719,240 @@ int DriveLetters(const std::wstring& exe, const std::wstring& work) {
 
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD exit_code = 1;
-  check.Expect(program.WaitForExit(20000, exit_code) && exit_code == 0, "the close ends it");
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+               "the close ends it");
+  return check.failures();
+}
+
+// Keys typed as a user types them: into the window that has the keyboard,
+// which must be the foreground window.
+void Type(WORD key, bool extended = false) {
+  INPUT input[2]{};
+  for (INPUT& one : input) {
+    one.type = INPUT_KEYBOARD;
+    one.ki.wVk = key;
+    one.ki.wScan = static_cast<WORD>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+    one.ki.dwFlags = extended ? KEYEVENTF_EXTENDEDKEY : 0;
+  }
+  input[1].ki.dwFlags |= KEYEVENTF_KEYUP;
+  SendInput(2, input, sizeof(INPUT));
+  Sleep(100);
+}
+
+void TypeWithControl(WORD key) {
+  INPUT control{};
+  control.type = INPUT_KEYBOARD;
+  control.ki.wVk = VK_CONTROL;
+  SendInput(1, &control, sizeof(INPUT));
+  Type(key);
+  control.ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(1, &control, sizeof(INPUT));
+  Sleep(100);
+}
+
+// A click of the left button in the middle of the window.
+void ClickInto(HWND window) {
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+  INPUT input[2]{};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof(INPUT));
+  Sleep(200);
+}
+
+HWND FocusOf(HWND main) {
+  GUITHREADINFO input{};
+  input.cbSize = sizeof input;
+  GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &input);
+  return input.hwndFocus;
+}
+
+// Waits up to two seconds for the focus to reach the control.
+bool FocusReaches(HWND main, HWND control) {
+  for (int poll = 0; poll < 40; ++poll) {
+    if (FocusOf(main) == control) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+bool BringToFront(HWND main) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    SetForegroundWindow(main);
+    if (GetForegroundWindow() == main) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+// Does the report show a new scan within a second? The C: line moves with
+// the ballast file written or removed just before, which no notice tells.
+bool RefreshedBy(HWND report, const std::wstring& ballast, const std::function<void()>& press) {
+  const std::wstring before = LineOf(report, L'C');
+  if (GetFileAttributesW(ballast.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    WriteBallast(ballast, 16 << 20);
+  } else {
+    DeleteFileW(ballast.c_str());
+  }
+  press();
+  const DWORD start = GetTickCount();
+  while (LineOf(report, L'C') == before) {
+    if (GetTickCount() - start > WaitBound(1000)) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+// Enter, the keypad's Enter and Space press the focused REFRESH; Enter on a
+// focused check box does nothing. Escape with the report focused, after a
+// click into it and Ctrl+A, leaves the program open: the main window is no
+// dialog.
+int Keys(const std::wstring& exe, const std::wstring& work) {
+  Checker check;
+  ProgramUnderTest program(exe, work + L"\\keys");
+  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  if (!check.Expect(program.Start(L""), "the program starts")) return 1;
+  HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
+  if (!check.Expect(main != nullptr, "the main window appears")) return 1;
+  if (!check.Expect(BringToFront(main), "the window comes to the front")) return 1;
+  HWND report = FindDescendant(main, kIdReport);
+  HWND refresh = FindDescendant(main, kIdRefresh);
+  check.Expect(FocusReaches(main, refresh), "REFRESH has the focus");
+
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring ballast = std::wstring(temp) + L"quorbel-keys.bin";
+  struct KeyCase {
+    const char* name;
+    WORD key;
+    bool extended;
+  };
+  for (const KeyCase& key :
+       {KeyCase{"Enter", VK_RETURN, false}, KeyCase{"the keypad's Enter", VK_RETURN, true},
+        KeyCase{"Space", VK_SPACE, false}}) {
+    check.Expect(RefreshedBy(report, ballast, [&] { Type(key.key, key.extended); }),
+                 std::string(key.name) + " on the focused REFRESH refreshes the report");
+  }
+
+  Type(VK_TAB);
+  HWND hard_disk = FindDescendant(main, BoxControlId(kBoxHardDisk));
+  if (check.Expect(FocusReaches(main, hard_disk), "Tab moves to the HardDisk box")) {
+    check.Expect(!RefreshedBy(report, ballast, [] { Type(VK_RETURN); }),
+                 "Enter on a focused check box does not refresh");
+    check.Expect(SendMessageW(hard_disk, BM_GETCHECK, 0, 0) == BST_CHECKED,
+                 "Enter leaves the box as it was");
+  }
+  DeleteFileW(ballast.c_str());
+
+  ClickInto(report);
+  check.Expect(FocusReaches(main, report), "a click puts the focus in the report");
+  TypeWithControl('A');
+  Type(VK_ESCAPE);
+  DWORD exit_code = 1;
+  check.Expect(!program.WaitForExit(1000, exit_code) && IsWindow(main),
+               "Escape in the report leaves the program open");
+  check.Expect(FocusReaches(main, report), "and the report focused");
+
+  PostMessageW(main, WM_CLOSE, 0, 0);
+  check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+               "the close ends it");
+  return check.failures();
+}
+
+// The bar lies whole in the window's client area, and the report above it
+// shows its first line whole, but not a second: the window is no higher
+// than that takes.
+void CheckBarAndOneLine(Checker& check, HWND main, const std::string& name) {
+  RECT client{}, bar{};
+  GetClientRect(main, &client);
+  GetWindowRect(FindDescendant(main, kIdBar), &bar);
+  MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&bar), 2);
+  check.Expect(
+      bar.top >= 0 && bar.bottom <= client.bottom && bar.bottom > bar.top,
+      name + ": the bar " + Describe(bar) + " lies in the client area " + Describe(client));
+  HWND report = FindDescendant(main, kIdReport);
+  RECT view{};
+  GetClientRect(report, &view);
+  const int first_top = static_cast<short>(HIWORD(SendMessageW(report, EM_POSFROMCHAR, 0, 0)));
+  const int line = LineHeight(report);
+  check.Expect(line > 0 && view.bottom >= first_top + line,
+               name + ": the report's first line shows whole (" + std::to_string(view.bottom) +
+                   " pixels for a line of " + std::to_string(line) + ")");
+  check.Expect(view.bottom < first_top + 2 * line,
+               name + ": the window is no higher than one line takes (" +
+                   std::to_string(view.bottom) + " pixels for lines of " + std::to_string(line) +
+                   ")");
+}
+
+int WindowHeight(HWND main) {
+  RECT rect{};
+  GetWindowRect(main, &rect);
+  return rect.bottom - rect.top;
+}
+
+// Stored heights too low for the bar and one report line open the window at
+// the least height that shows them, at the screen's scale; it cannot be
+// made lower from outside, and what is written back opens the same again.
+int Heights(const std::wstring& exe, const std::wstring& work) {
+  Checker check;
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  int least = 0;
+  std::wstring least_stored;
+  for (const wchar_t* stored : {L"0", L"25", L"-5", L"26", L"35"}) {
+    const std::string name = "Height=" + Narrow(stored);
+    ProgramUnderTest program(exe, work + L"\\height" + stored);
+    if (!check.Expect(program.copied(), "the program is copied")) return 1;
+    program.WriteSetting(L"Window", L"Left", L"20");
+    program.WriteSetting(L"Window", L"Top", L"30");
+    program.WriteSetting(L"Window", L"Width", L"450");
+    program.WriteSetting(L"Window", L"Height", stored);
+    if (!check.Expect(program.Start(L""), name + ": the program starts")) continue;
+    HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
+    if (!check.Expect(main != nullptr, name + ": the main window appears")) continue;
+    Sleep(300);
+    CheckBarAndOneLine(check, main, name);
+    const int height = WindowHeight(main);
+    if (least == 0) least = height;
+    check.Expect(height == least, name + " opens " + std::to_string(height) + " high, not " +
+                                      std::to_string(least) + " as the others");
+
+    // Another program, or a drag, makes it lower.
+    SetWindowPos(main, nullptr, 0, 0, ScaledToDpi(450, dpi), 10,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    check.Expect(WindowHeight(main) == least, name + ": sized 10 high it stays " +
+                                                  std::to_string(least) + ", not " +
+                                                  std::to_string(WindowHeight(main)));
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD exit_code = 1;
+    check.Expect(program.WaitForExit(WaitBound(20000), exit_code) && exit_code == 0,
+                 name + ": the close ends it");
+    const std::wstring written = program.ReadSetting(L"Window", L"Height");
+    check.Expect(written == std::to_wstring(DesignFromDpi(least, dpi)),
+                 name + ": written back as Height=" + Narrow(written));
+    least_stored = written;
+  }
+
+  // What was written opens as it was: sessions leave the numbers alone.
+  ProgramUnderTest program(exe, work + L"\\height-again");
+  if (!check.Expect(program.copied(), "the program is copied")) return 1;
+  program.WriteSetting(L"Window", L"Height", least_stored.c_str());
+  for (int session = 1; session <= 3 && program.Start(L""); ++session) {
+    HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
+    if (!check.Expect(main != nullptr, "the main window appears")) break;
+    check.Expect(WindowHeight(main) == least, "session " + std::to_string(session) + " opens " +
+                                                  std::to_string(WindowHeight(main)) + " high");
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD exit_code = 1;
+    program.WaitForExit(WaitBound(20000), exit_code);
+    check.Expect(program.ReadSetting(L"Window", L"Height") == least_stored,
+                 "session " + std::to_string(session) +
+                     " writes Height=" + Narrow(program.ReadSetting(L"Window", L"Height")));
+  }
   return check.failures();
 }
 
@@ -686,9 +962,19 @@ int DriveLetters(const std::wstring& exe, const std::wstring& work) {
 int wmain(int argc, wchar_t** argv) {
   if (argc != 4) {
     std::printf(
-        "usage: gui_driver interactive|log-error|drive-letters|folders|scaled QUORBEL.EXE "
+        "usage: gui_driver interactive|log-error|drive-letters|folders|scaled|keys|heights "
+        "QUORBEL.EXE "
         "WORK_DIR\n");
     return 2;
+  }
+  // Sees other programs' windows as the screen holds them. A driver unaware
+  // of DPI is shown every length scaled back to 96 dots per inch, as
+  // Windows 10 and Wine since 10 do. The call is looked up: older systems
+  // have none, and scale nothing.
+  using SetAwareness = BOOL(WINAPI*)(HANDLE);
+  if (const auto set_awareness = reinterpret_cast<SetAwareness>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")))) {
+    set_awareness(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
   }
   const std::wstring scenario = argv[1];
   int failures = 2;
@@ -697,6 +983,8 @@ int wmain(int argc, wchar_t** argv) {
   if (scenario == L"drive-letters") failures = quorbel::gui::DriveLetters(argv[2], argv[3]);
   if (scenario == L"folders") failures = quorbel::gui::Folders(argv[2], argv[3]);
   if (scenario == L"scaled") failures = quorbel::gui::Scaled(argv[2], argv[3]);
+  if (scenario == L"keys") failures = quorbel::gui::Keys(argv[2], argv[3]);
+  if (scenario == L"heights") failures = quorbel::gui::Heights(argv[2], argv[3]);
   std::printf("%s: %d failed\n", quorbel::gui::Narrow(scenario).c_str(), failures);
   std::fflush(stdout);
   return failures == 0 ? 0 : 1;

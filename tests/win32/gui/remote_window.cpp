@@ -2,11 +2,18 @@
 
 #include <vector>
 
+#include "win32/time_scale.h"
+
 namespace quorbel::gui {
 namespace {
 
-constexpr int kPolls = 400;  // 20 s in steps of 50 ms
+using testing::WaitBound;
+
 constexpr DWORD kPollMs = 50;
+// 20 s in steps of kPollMs.
+DWORD Polls() {
+  return WaitBound(20000) / kPollMs;
+}
 
 struct Search {
   DWORD process_id;
@@ -32,7 +39,7 @@ BOOL CALLBACK Visit(HWND window, LPARAM data) {
 
 HWND WaitForTopWindow(DWORD process_id, const wchar_t* window_class, HWND owner,
                       bool must_be_visible) {
-  for (int poll = 0; poll < kPolls; ++poll) {
+  for (DWORD poll = 0, polls = Polls(); poll < polls; ++poll) {
     Search search{process_id, window_class, owner, must_be_visible, nullptr};
     EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
     if (search.found != nullptr) return search.found;
@@ -42,7 +49,7 @@ HWND WaitForTopWindow(DWORD process_id, const wchar_t* window_class, HWND owner,
 }
 
 bool WaitForWindowGone(HWND window) {
-  for (int poll = 0; poll < kPolls; ++poll) {
+  for (DWORD poll = 0, polls = Polls(); poll < polls; ++poll) {
     if (!IsWindow(window)) return true;
     Sleep(kPollMs);
   }

@@ -1,0 +1,78 @@
+// Which drive each letter names, kept from one scan and one run to the next
+// by a drive source that gives out letters itself (Linux). Windows keeps its
+// own letters and has no use for it.
+//
+// One picture of the drives goes: Recall; the source gives out its letters;
+// Keep with the lines that picture changed, when it changed any; Complain
+// for each remembered line it ignored. Everything is called from the one
+// thread that scans.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorbel {
+
+struct RememberedLetter {
+  char letter = 0;  // 'A' to 'Z'
+  // What the drive source knows the drive by: for Linux a mount point, or a
+  // device's stable name when nothing of it is mounted.
+  std::string drive;
+  // When a scan first found the drive gone, in seconds since 1970 (UTC);
+  // none while the drive is there. Of the drives away, the one gone longest
+  // gives up its letter first.
+  std::optional<std::int64_t> absent_since;
+  friend bool operator==(const RememberedLetter&, const RememberedLetter&) = default;
+};
+
+class LetterMemory {
+ public:
+  virtual ~LetterMemory() = default;
+
+  // Every remembered line in the memory's order, duplicates included, as
+  // held now: a line changed from outside since the last call counts. A
+  // line that names no letter or no drive is not among them; the memory
+  // says so itself.
+  virtual std::vector<RememberedLetter> Recall() = 0;
+  // Each line replaces the one of its letter, or is added. What cannot be
+  // kept for good (a settings file that may not be written) is still
+  // recalled for as long as this memory lives.
+  virtual void Keep(const std::vector<RememberedLetter>& lines) = 0;
+  // A remembered line the source ignores, and why; said once however often
+  // the line is met.
+  virtual void Complain(const std::string& text) = 0;
+};
+
+// Each new line replaces the first held line of its letter, or goes last.
+inline void ReplaceLetterLines(std::vector<RememberedLetter>& held,
+                               const std::vector<RememberedLetter>& lines) {
+  for (const RememberedLetter& line : lines) {
+    bool replaced = false;
+    for (RememberedLetter& old : held) {
+      if (old.letter == line.letter) {
+        old = line;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) held.push_back(line);
+  }
+}
+
+// A memory for one run only: the letters stay put while the program runs and
+// are forgotten when it ends. Complaints go nowhere.
+class RunLetterMemory : public LetterMemory {
+ public:
+  std::vector<RememberedLetter> Recall() override { return lines_; }
+  void Keep(const std::vector<RememberedLetter>& lines) override {
+    ReplaceLetterLines(lines_, lines);
+  }
+  void Complain(const std::string& /*text*/) override {}
+
+ private:
+  std::vector<RememberedLetter> lines_;
+};
+
+}  // namespace quorbel

@@ -1,0 +1,153 @@
+// The [Letters] lines of the settings file: how a remembered letter is
+// written and read back, which lines are refused, and the letters of a run
+// whose file refuses to be written.
+#include "settings/remembered_letters.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/fake_profile.h"
+
+namespace quorbel {
+namespace {
+
+using testing::FakeProfile;
+
+TEST(RememberedLetters, LinesReadBackAsWritten) {
+  const struct {
+    RememberedLetter line;
+    const char* value;
+  } cases[] = {
+      {{'F', "/mnt/backup", {}}, "/mnt/backup"},
+      {{'G', "/media/ann/MY STICK", 1748786607},
+       "/media/ann/MY STICK (absent since 2025-06-01 14:03:27 UTC)"},
+      {{'D', "/", 0}, "/ (absent since 1970-01-01 00:00:00 UTC)"},
+      {{'Z', "/dev/disk/by-id/usb-Generic_SD_MMC_0123-0:0", {}},
+       "/dev/disk/by-id/usb-Generic_SD_MMC_0123-0:0"},
+      // Blanks at the end would be lost without the quotes.
+      {{'H', "/mnt/odd ", {}}, "\"/mnt/odd \""},
+      {{'J', "/mnt/leap", 951782400}, "/mnt/leap (absent since 2000-02-29 00:00:00 UTC)"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.value);
+    EXPECT_EQ(FormatLetterValue(test.line), test.value);
+    // Read back as the file gives values: without one pair of quotes.
+    std::string stored = FormatLetterValue(test.line);
+    if (stored.front() == '"') stored = stored.substr(1, stored.size() - 2);
+    std::string why;
+    const auto read = ParseLetterLine(std::string(1, test.line.letter), stored, why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(*read, test.line);
+  }
+}
+
+TEST(RememberedLetters, LinesThatNameNoLetterOrNoDriveAreRefused) {
+  const struct {
+    const char* key;
+    const char* value;
+    const char* why;  // empty: read
+  } cases[] = {
+      {"f", "/mnt/backup", ""},
+      {"F:", "/mnt/backup", "not a drive letter"},
+      {"FF", "/mnt/backup", "not a drive letter"},
+      {"1", "/mnt/backup", "not a drive letter"},
+      {"F", "", "names no mount point or /dev/disk link"},
+      {"F", "mnt/backup", "names no mount point or /dev/disk link"},
+      {"F", "sdb", "names no mount point or /dev/disk link"},
+      {"F", "/mnt/b (absent since 2025-13-01 00:00:00 UTC)",
+       "the date is not written as YYYY-MM-DD HH:MM:SS"},
+      {"F", "/mnt/b (absent since 2025-02-29 00:00:00 UTC)",
+       "the date is not written as YYYY-MM-DD HH:MM:SS"},
+      {"F", "/mnt/b (absent since 2025-06-01 24:00:00 UTC)",
+       "the date is not written as YYYY-MM-DD HH:MM:SS"},
+      {"F", "/mnt/b (absent since yesterday UTC)",
+       "the date is not written as YYYY-MM-DD HH:MM:SS"},
+      {"F", " (absent since 2025-06-01 10:00:00 UTC)", "names no mount point or /dev/disk link"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::string(test.key) + "=" + test.value);
+    std::string why;
+    const auto read = ParseLetterLine(test.key, test.value, why);
+    EXPECT_EQ(read.has_value(), std::string(test.why).empty());
+    EXPECT_EQ(why, test.why);
+  }
+}
+
+struct Memory {
+  FakeProfile* profile = nullptr;
+  std::vector<std::string> said;
+  std::unique_ptr<SettingsLetterMemory> memory;
+
+  Memory() {
+    auto owned = std::make_unique<FakeProfile>();
+    profile = owned.get();
+    memory = std::make_unique<SettingsLetterMemory>(
+        std::move(owned), [this](const std::string& text) { said.push_back(text); });
+  }
+};
+
+std::string Value(const Memory& m, const char* letter) {
+  const auto found = m.profile->values.find({"Letters", letter});
+  return found == m.profile->values.end() ? "(none)" : found->second;
+}
+
+TEST(RememberedLetters, KeepsLinesInTheFileAndReadsThemEveryTime) {
+  Memory m;
+  m.memory->Keep({{'D', "/mnt/qa", {}}, {'E', "/mnt/qb", {}}});
+  EXPECT_EQ(Value(m, "D"), "/mnt/qa");
+  EXPECT_EQ(Value(m, "E"), "/mnt/qb");
+  // A line changed by hand meanwhile counts at the next recall.
+  m.profile->section_lines[1].value = "/mnt/pinned";
+  EXPECT_EQ(m.memory->Recall(),
+            (std::vector<RememberedLetter>{{'D', "/mnt/qa", {}}, {'E', "/mnt/pinned", {}}}));
+  m.memory->Keep({{'D', "/mnt/qa", 100}});
+  EXPECT_EQ(Value(m, "D"), "/mnt/qa (absent since 1970-01-01 00:01:40 UTC)");
+  EXPECT_TRUE(m.said.empty());
+}
+
+TEST(RememberedLetters, AFileThatRefusesKeepsTheLettersForTheRun) {
+  Memory m;
+  m.profile->section_lines.push_back({"Letters", "D", "/mnt/qa"});
+  m.profile->refuse_writes = true;
+  m.memory->Keep({{'E', "/mnt/qb", {}}, {'D', "/mnt/qa", 50}});
+  EXPECT_TRUE(m.profile->written.empty());
+  EXPECT_EQ(m.memory->Recall(),
+            (std::vector<RememberedLetter>{{'D', "/mnt/qa", 50}, {'E', "/mnt/qb", {}}}));
+  // Once the file takes writes again, what was held comes along.
+  m.profile->refuse_writes = false;
+  m.memory->Keep({{'F', "/mnt/qc", {}}});
+  EXPECT_EQ(Value(m, "E"), "/mnt/qb");
+  EXPECT_EQ(Value(m, "F"), "/mnt/qc");
+  EXPECT_TRUE(m.said.empty()) << "a refused file says nothing of letters";
+}
+
+TEST(RememberedLetters, ANameThatRunsOverALineIsKeptForTheRunOnly) {
+  Memory m;
+  m.memory->Keep({{'D', "/mnt/two\nlines", {}}, {'E', "/mnt/qb", {}}});
+  EXPECT_EQ(Value(m, "D"), "(none)");
+  EXPECT_EQ(Value(m, "E"), "/mnt/qb");
+  EXPECT_EQ(m.memory->Recall(),
+            (std::vector<RememberedLetter>{{'E', "/mnt/qb", {}}, {'D', "/mnt/two\nlines", {}}}));
+}
+
+TEST(RememberedLetters, EachIgnoredLineIsSaidOnce) {
+  Memory m;
+  m.profile->section_lines.push_back({"Letters", "Drive", "/mnt/qa"});
+  m.profile->section_lines.push_back({"Letters", "E", "/mnt/qb"});
+  for (int scan = 0; scan < 3; ++scan) {
+    EXPECT_EQ(m.memory->Recall(), (std::vector<RememberedLetter>{{'E', "/mnt/qb", {}}}));
+    m.memory->Complain("C=/data: C: is always the filesystem mounted at /; line ignored");
+  }
+  EXPECT_EQ(
+      m.said,
+      (std::vector<std::string>{
+          "/nowhere/QUORBEL.INI: [Letters] Drive=/mnt/qa: not a drive letter; line ignored",
+          "/nowhere/QUORBEL.INI: [Letters] C=/data: C: is always the filesystem mounted at /; "
+          "line ignored"}));
+}
+
+}  // namespace
+}  // namespace quorbel

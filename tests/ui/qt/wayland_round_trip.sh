@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real program's window on Wayland (Debian's weston, nested in a private
+# Xvfb display, so that its pointer can reach the window) at a scale of 2
+# and of 1.5: three sessions in a row, each closed by the window's own close
+# button with nothing moved or resized, write back the stored [Window]
+# values exactly as they were. Qt draws the window's frame itself there and
+# lets the compositor place it; the test finds it on a screenshot.
+# Exits 77 (skipped) when Xvfb, xdotool, weston, Qt's Wayland platform or
+# ImageMagick is missing.
+#   wayland_round_trip.sh PROGRAM
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
+
+program=$(readlink -f "${1:?usage: wayland_round_trip.sh PROGRAM}")
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../support/x_display.sh
+. "$here/../../support/x_display.sh"
+if missing=$(x_display_programs_missing); then
+  skip "$missing is not installed"
+fi
+need_programs weston import convert
+plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)
+[ -e "$plugins/platforms/libqwayland-generic.so" ] || skip "Qt's Wayland platform is not installed"
+
+work=$(mktemp -d)
+app_pid=
+weston_pid=
+cleanup() {
+  x_display_stop "$app_pid" "$weston_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The compositor's screen, in the X display's pixels; the pointer rests in
+# its last corner, which the screenshot leaves out, as weston draws it.
+output_w=1000 output_h=700
+x_display_server "$work" 1200x800 || skip "Xvfb would not start"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+cat >"$work/weston.ini" <<'INI'
+[core]
+idle-time=0
+[shell]
+background-color=0xff00c000
+panel-position=none
+animation=none
+startup-animation=none
+close-animation=none
+focus-animation=none
+INI
+DISPLAY=$x_display weston --config="$work/weston.ini" --backend=x11-backend.so \
+  --socket=quorbel-test --width=$output_w --height=$output_h </dev/null >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 100); do
+  [ -S "$XDG_RUNTIME_DIR/quorbel-test" ] && break
+  sleep 0.1
+done
+[ -S "$XDG_RUNTIME_DIR/quorbel-test" ] || {
+  cat "$work/weston.log"
+  skip "weston would not start"
+}
+
+mkdir "$work/app"
+cp "$program" "$work/app/quorbel"
+cp "$(dirname "$program")/quorbel-window.so" "$work/app/quorbel-window.so"
+cd "$work/app" || exit 1
+ini="$work/app/QUORBEL.INI"
+window_values() { tr -d '\r' <"$ini" | grep -E '^(Left|Top|Width|Height)=' | tr '\n' ' '; }
+
+# The window on the compositor's screen, as its bounding box on the
+# screenshot against the plain background: width height left top.
+window_on_screen() {
+  DISPLAY=$x_display xdotool mousemove $((output_w - 1)) $((output_h - 1))
+  sleep 0.3
+  DISPLAY=$x_display import -window root "$work/shot.png" 2>/dev/null || return 1
+  convert "$work/shot.png" -crop "$((output_w - 10))x$((output_h - 10))+0+0" +repage -fuzz 5% \
+    -format '%@' info: 2>/dev/null | tr 'x+' '  '
+}
+
+# session SCALE: starts the program, and closes it with the close button
+# at the right of the title bar Qt draws (18 pixels wide, 8 from the right
+# edge past a 3-pixel border, centred in a 30-pixel bar, at any scale).
+session() {
+  local try w h x y
+  WAYLAND_DISPLAY=quorbel-test QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$1 DISPLAY="" \
+    ./quorbel >>"$work/app.log" 2>&1 &
+  app_pid=$!
+  sleep 2
+  for try in 1 2 3 4 5; do
+    kill -0 "$app_pid" 2>/dev/null || break
+    read -r w h x y < <(window_on_screen)
+    if [ -n "${y:-}" ]; then
+      DISPLAY=$x_display xdotool mousemove $((x + w - 20)) $((y + 15)) click 1
+    fi
+    for _ in $(seq 20); do
+      kill -0 "$app_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ "$try" -lt 5 ] || echo "no close after $try tries; the last screenshot had $w x $h + $x + $y"
+  done
+  if kill -0 "$app_pid" 2>/dev/null; then
+    kill "$app_pid"
+    wait "$app_pid" 2>/dev/null
+    app_pid=
+    return 1
+  fi
+  wait "$app_pid"
+  local status=$?
+  app_pid=
+  return "$status"
+}
+
+for scale in 2 1.5; do
+  printf '[Window]\r\nLeft=100\r\nTop=80\r\nWidth=450\r\nHeight=250\r\n' >"$ini"
+  stored=$(window_values)
+  for run in 1 2 3; do
+    if ! session "$scale"; then
+      fail "at scale $scale, session $run did not end by its close button"
+      break
+    fi
+    [ "$(window_values)" = "$stored" ] ||
+      fail "at scale $scale, session $run wrote $(window_values)instead of $stored"
+  done
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "--- program output"
+  cat "$work/app.log"
+  exit 1
+fi
+echo "PASS: three sessions at scales 2 and 1.5 on Wayland write back the bounds they opened with"

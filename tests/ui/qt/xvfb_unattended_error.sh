@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# An unattended run on a display whose log cannot be written (a read-only
+# QUORBEL.LOG, as a scheduled job with DISPLAY set meets it): the real
+# program and its window module on a private Xvfb, with and without a
+# window manager. The run prints its alert, shows one error box naming the
+# file and the reason, and once the test answers the box the process is
+# gone within seconds with status 1; nobody has to close its window.
+# Exits 77 (skipped) when Xvfb, openbox, xdotool or x11-utils is missing.
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
+
+program=$(readlink -f "${1:?usage: xvfb_unattended_error.sh PROGRAM}")
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../../support/x_display.sh
+. "$here/../../support/x_display.sh"
+if missing=$(x_display_programs_missing); then
+  skip "$missing is not installed"
+fi
+
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+  x_display_stop "$app_pid"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir "$work/app"
+cp "$program" "$work/app/quorbel"
+cp "$(dirname "$program")/quorbel-window.so" "$work/app/quorbel-window.so"
+log="$work/app/QUORBEL.LOG"
+
+# The visible windows of the run that hold an OK button: the error box.
+# Without a window manager nothing keeps the minimized window unmapped, so
+# the box is told apart by its WM_TRANSIENT_FOR.
+error_box() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$app_pid" --name 'Quorbel' 2>/dev/null); do
+    xprop -id "$window" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id' && echo "$window" && return 0
+  done
+  return 1
+}
+
+# Each case: whether a window manager runs.
+for manager in openbox none; do
+  x_display_stop
+  x_display_pids=()
+  if [ "$manager" = openbox ]; then
+    x_display_start || skip "Xvfb or openbox would not start"
+  else
+    x_display_server "$work" || skip "Xvfb would not start"
+    export DISPLAY=$x_display
+    unset WAYLAND_DISPLAY
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  fi
+  rm -f "$log"
+  printf 'old log\r\n' >"$log"
+  chmod 444 "$log"
+  printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=1\r\n' >"$work/app/QUORBEL.INI"
+  (cd "$work/app" && exec ./quorbel x) >/dev/null 2>"$work/err" &
+  app_pid=$!
+
+  box=
+  for _ in $(seq 200); do
+    box=$(error_box) && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$box" ]; then
+    fail "$manager: no error box appeared: $(cat "$work/err")"
+    continue
+  fi
+  xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null ||
+    xdotool key --window "$box" Return
+  ended=0
+  for _ in $(seq 50); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      ended=1
+      break
+    fi
+    sleep 0.1
+  done
+  if [ "$ended" -eq 0 ]; then
+    fail "$manager: the run still waits 5 s after its box was answered"
+    kill "$app_pid" 2>/dev/null
+  fi
+  wait "$app_pid"
+  status=$?
+  app_pid=
+  [ "$ended" -eq 0 ] || [ "$status" -eq 1 ] || fail "$manager: the run ended with $status, not 1"
+  grep -q '^quorbel: [A-Z]: [0-9]*% used (limit 1%)$' "$work/err" ||
+    fail "$manager: no alert line on stderr: $(cat "$work/err")"
+  [ "$(cat "$log")" = $'old log\r' ] || fail "$manager: the read-only log changed"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "unattended run with a display: the box answered, the run ended with status 1"
