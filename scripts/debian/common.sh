@@ -41,3 +41,10 @@ ensure_subordinate_ids() {
     fi
   done
 }
+
+# first_subordinate_id FILE: the first of the caller's ids in /etc/subuid or
+# /etc/subgid, the one root in sbuild's and autopkgtest's roots is mapped
+# onto.
+first_subordinate_id() {
+  awk -F: -v user="$(id -un)" '$1 == user { print $2; exit }' "$1"
+}
