@@ -19,13 +19,15 @@ ensure_subordinate_ids
 work=$(mktemp -d /var/tmp/quorbel-autopkgtest.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-# The source tree the tests come from, unpacked here and given as built
-# (the tests build nothing): given the .dsc or an unbuilt tree, autopkgtest
-# would install dpkg-dev into the testbed to unpack it there.
+# The source tree the tests come from, unpacked here and marked as built
+# by a debian/files (the tests build nothing): given the .dsc or an unbuilt
+# tree, autopkgtest would install dpkg-dev into the testbed to unpack it
+# there.
 dpkg-source --no-check -x "$dsc" "$work/source" >/dev/null || {
   echo "FAIL: dpkg-source cannot unpack $dsc"
   exit 1
 }
+: >"$work/source/debian/files"
 
 # run_tests TEST TARBALL_KIND: one test of debian/tests in a testbed from the
 # tarball of that kind (scripts/debian/tarball.sh), which already holds
@@ -44,7 +46,7 @@ run_tests() {
   # mirror has newer ones (not their translations, which nothing here reads).
   status=0
   autopkgtest --setup-commands='apt-get update -q -o Acquire::Languages=none' \
-    --output-dir="$work/out-$test" --test-name="$test" "$deb" "$work/source//" -- \
+    --output-dir="$work/out-$test" --test-name="$test" "$deb" "$work/source" -- \
     unshare --tarball "$tarball" --release "$DEBIAN_SUITE" >"$work/log-$test" 2>&1 || status=$?
   # 0: all passed; 2: some skipped, none failed; 8: no tests; others:
   # failures or a testbed that would not come up.
