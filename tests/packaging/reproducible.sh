@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The same source gives the same bytes: ./scripts/package builds the
 # packages a second time, in another clean system, at another time and in
-# another directory (kept in AGAIN_DIR, so it is redone only for a changed
-# source), and the two .deb files, the two -dbgsym .deb files and the two
-# zips must be identical. (packages_test.sh compares the zip's program with
+# another directory, with a compiler cache of its own (kept in AGAIN_DIR,
+# so it is redone only for a changed source), and the two .deb files, the
+# two -dbgsym .deb files and the two zips must be identical. What either
+# build took from its cache, that build compiled itself from the same
+# input once. (packages_test.sh compares the zip's program with
 # the host's own build of it.)
 # Exits 77 (skipped), saying why, when the packages have not been made.
 # Usage: reproducible.sh PACKAGES_DIR AGAIN_DIR SOURCE_DIR
