@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2154 # $log and the like are scripts/bench's own
 # Sourced by scripts/bench: what the open window costs while nothing
 # changes, and what a change of the drives costs it. The real program and
 # window module run in a private mount namespace, where a burst of tmpfs

@@ -1,4 +1,7 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2154 # $log, $work and $out are scripts/bench's own
+# shellcheck disable=SC2034 # so is $wine_state, which its cleanup reads
+# shellcheck disable=SC2031 # the Wine variables are meant for one subshell
 # Sourced by scripts/bench: the Windows programs' sizes and imports, and
 # their unattended run under Wine against a minimal Win32 program. Everything
 # is skipped when build/win64/quorbel.exe has not been built.
@@ -37,7 +40,7 @@ wine_timing() {
   fi
   wine_state="$state $bits"
   loader=$(. "$QUORBEL_ROOT/scripts/wine/common.sh" && loader_for "$bits")
-  (cd "$work/win$bits" && export WINEPREFIX=$state/prefix DISPLAY=$(cat "$state/display") \
+  (cd "$work/win$bits" && DISPLAY=$(cat "$state/display") && export WINEPREFIX=$state/prefix DISPLAY \
     WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" &&
     ROUNDS=4 HYPERFINE_OPTIONS="--warmup 1 --runs 3" compare "$out/wine$bits.json" \
       "quorbel.exe x" "$loader $work/win$bits/quorbel.exe x" \

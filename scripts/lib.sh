@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # the lists are for the scripts that source this
 # Shared by scripts/run and scripts/test: installs the Debian packages the
 # build needs, and only when something is missing.
 
@@ -7,35 +9,84 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# The build dependencies: what building the shipped programs and their
-# packages needs, and nothing more. The host's installs below and the clean
-# Debian 12 root that ./scripts/package builds in both read these lists, so a
-# package missing here fails that build at once.
-BUILD_DEPENDS_LINUX=(cmake make g++ pkg-config qt6-base-dev libgl-dev libxcb1-dev librsvg2-bin
-  ccache)
-BUILD_DEPENDS_WINDOWS=(g++-mingw-w64-i686 icoutils)
-BUILD_DEPENDS_PACKAGES=(dpkg-dev zip file binutils)
+# The build dependencies are declared once, in debian/control's
+# Build-Depends (the Windows program's under the pkg.quorbel.win32 profile):
+# ensure_build_depends installs them on the host, and ./scripts/package
+# builds in a clean Debian 12 system holding those alone. The lists below are
+# what the tests, checks and tools need beyond them, one package a line.
 
-# Packages for the Linux program and its tests; the third line runs the
+# Packages for the Linux program's tests; the next to last group runs the
 # window on Wayland (weston nested in Xvfb) and finds it on a screenshot, the
 # last reads the monitoring check back and runs it under Nagios and beside
 # check_disk.
-LINUX_PACKAGES=("${BUILD_DEPENDS_LINUX[@]}" libgtest-dev libgmock-dev xvfb xauth x11-utils
-  fonts-noto-cjk fonts-dejavu-core openbox xdotool bindfs fuse3 acl strace
-  weston qt6-wayland imagemagick
-  python3 nagios4-core monitoring-plugins-basic)
+LINUX_PACKAGES=(
+  acl
+  ccache
+  fonts-dejavu-core
+  fonts-noto-cjk
+  fuse3
+  bindfs
+  libgmock-dev
+  libgtest-dev
+  openbox
+  strace
+  x11-utils
+  xauth
+  xdotool
+  xvfb
+  imagemagick
+  qt6-wayland
+  weston
+  monitoring-plugins-basic
+  nagios4-core
+  python3
+)
 # Packages for the Windows programs and running them under Wine; the last
-# line builds and boots the virtual machine that runs the 32-bit tests where
-# the kernel runs no 32-bit code.
-WINDOWS_PACKAGES=("${BUILD_DEPENDS_WINDOWS[@]}" g++-mingw-w64-x86-64 librsvg2-bin wine wine64
-  wine32:i386 xvfb fonts-wine fonts-ipafont-gothic imagemagick
-  debootstrap wget e2fsprogs qemu-system-x86)
-# Packages for the sanitizer and fuzzing builds and the benchmarks.
-CHECK_PACKAGES=(clang libclang-rt-14-dev libbenchmark-dev hyperfine jq time strace)
-# Packages for making the Debian package and the Windows zip in a clean
-# Debian 12 root, and checking them.
-PACKAGE_PACKAGES=("${BUILD_DEPENDS_PACKAGES[@]}" mmdebstrap wget unzip lintian
-  desktop-file-utils appstream man-db)
+# group builds and boots the virtual machine that runs the 32-bit tests
+# where the kernel runs no 32-bit code.
+WINDOWS_PACKAGES=(
+  g++-mingw-w64-x86-64
+  fonts-ipafont-gothic
+  fonts-wine
+  imagemagick
+  wine
+  wine32:i386
+  wine64
+  xvfb
+  debootstrap
+  e2fsprogs
+  qemu-system-x86
+  wget
+)
+# Packages for the sanitizer and fuzzing builds, the benchmarks and the
+# shell scripts' check.
+CHECK_PACKAGES=(
+  clang
+  hyperfine
+  jq
+  libbenchmark-dev
+  libclang-rt-14-dev
+  shellcheck
+  strace
+  time
+)
+# Packages for building the Debian package and the Windows zip in a clean
+# Debian 12 system and checking them with Debian's tools.
+PACKAGE_PACKAGES=(
+  appstream
+  autopkgtest
+  desktop-file-utils
+  devscripts
+  file
+  lintian
+  man-db
+  mmdebstrap
+  piuparts
+  sbuild
+  uidmap
+  unzip
+  wget
+)
 
 missing_packages() {
   local pkg
@@ -53,10 +104,28 @@ ensure_packages() {
     ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
   fi
-  echo "Installing: $(echo $missing)" >&2
+  echo "Installing: $(tr '\n' ' ' <<<"$missing")" >&2
   as_root apt-get update -q >&2
   # shellcheck disable=SC2086
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing >&2
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends $missing >&2
+}
+
+# build_depends_field: debian/control's Build-Depends, on one line.
+build_depends_field() {
+  awk '/^Build-Depends:/ { on = 1; sub(/^Build-Depends:/, ""); printf "%s", $0; next }
+       on && /^[ \t]/ { printf "%s", $0; next }
+       { on = 0 }' "$QUORBEL_ROOT/debian/control" | tr -s ' \t' ' ' | sed 's/^ //; s/ $//'
+}
+
+# ensure_build_depends: installs what debian/control's Build-Depends name,
+# the Windows program's too, when dpkg-checkbuilddeps finds something unmet.
+ensure_build_depends() {
+  ensure_packages dpkg-dev
+  (cd "$QUORBEL_ROOT" && dpkg-checkbuilddeps -P pkg.quorbel.win32 2>/dev/null) && return 0
+  echo "Installing the build dependencies debian/control declares" >&2
+  as_root apt-get update -q >&2
+  (cd "$QUORBEL_ROOT" && as_root env DEBIAN_FRONTEND=noninteractive \
+    apt-get build-dep -o DPkg::Lock::Timeout=600 -y -q --no-install-recommends -P pkg.quorbel.win32 ./) >&2
 }
 
 # configure_and_build PRESET [TARGET...]: configure once, then build
@@ -74,6 +143,7 @@ configure_and_build() {
 # debian_mirror: the Debian mirror apt uses on this machine, else Debian's own.
 debian_mirror() {
   local uri
+  # shellcheck disable=SC2016 # apt's own placeholders
   uri=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 2>/dev/null |
     awk '$2 !~ /-security$/ && $1 ~ /\/debian\/?$/ { print $1; exit }')
   uri=${uri:-http://deb.debian.org/debian/}

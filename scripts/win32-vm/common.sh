@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # the variables are for the scripts that source this
 # Shared by the scripts that build and boot the virtual machine in which the
 # 32-bit Windows tests run where this machine's kernel runs no 32-bit code.
 

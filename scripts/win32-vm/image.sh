@@ -97,8 +97,11 @@ unshare -m --propagation private "$0" --root "$root" "$mirror" </dev/null
 
 install -m 755 "$here/guest-init.sh" "$root/sbin/quorbel-init"
 # qemu boots these directly; Debian keeps the kernel readable by root alone.
+# shellcheck disable=SC2012 # kernel file names are plain, and sort -V orders them
 install -m 644 "$(ls "$root"/boot/vmlinuz-* | sort -V | tail -n 1)" "$work/vmlinuz"
+# shellcheck disable=SC2012 # as above
 install -m 644 "$(ls "$root"/boot/initrd.img-* | sort -V | tail -n 1)" "$work/initrd.img"
+# shellcheck disable=SC2016 # dpkg-query's own placeholders
 chroot "$root" dpkg-query -W -f '${Package} ${Version}\n' >"$work/packages"
 # A sparse file: only what the root holds takes room on the disk.
 mke2fs -q -t ext4 -L quorbel-vm -d "$root" "$work/disk.img" 6G

@@ -7,7 +7,7 @@
 # the machine runs 32-bit code itself or the test machine cannot be had;
 # fails only when the machine did not finish its run. Whatever happens, no
 # qemu outlives this script.
-set -uo pipefail
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 . "$here/../wine/common.sh"
@@ -89,24 +89,24 @@ boot() {
 
 echo "booting the 32-bit test machine from $VM_CACHE (up to $limit s)"
 started=$(date +%s)
-boot
-status=$?
+status=0
+boot || status=$?
 # A machine that never started its job failed while booting (its console
 # tells why): once more.
 if [ ! -f "$results/started" ] && [ "$status" -ne 124 ]; then
   echo "the test machine stopped before its job started; its console, last lines:"
-  tail -n 15 "$results/console.log" 2>/dev/null
+  tail -n 15 "$results/console.log" 2>/dev/null || true
   echo "booting it once more"
-  boot
-  status=$?
+  status=0
+  boot || status=$?
 fi
 echo "the test machine ran for $(($(date +%s) - started)) s"
 rm -f "$results/tree.tar"
 
-[ -f "$results/ctest.log" ] && cat "$results/ctest.log"
+if [ -f "$results/ctest.log" ]; then cat "$results/ctest.log"; fi
 if [ ! -f "$results/finished" ]; then
-  [ "$status" -eq 124 ] && echo "the test machine did not finish within $limit s"
+  if [ "$status" -eq 124 ]; then echo "the test machine did not finish within $limit s"; fi
   echo "its console, last lines:"
-  tail -n 40 "$results/console.log" 2>/dev/null
+  tail -n 40 "$results/console.log" 2>/dev/null || true
   exit 1
 fi

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034 # the variables are for the scripts that source this
 # Shared by the Wine helper scripts: which loader starts a program of a given
 # build, and whether this machine can start it at all.
 
@@ -77,8 +79,8 @@ wineserver_of() { command -v wineserver || echo "${WINE64_LOADER%/*}/wineserver"
 run_captured() {
   local out status
   out=$(mktemp /tmp/quorbel-wine-out.XXXXXX)
-  "$@" </dev/null >"$out" 2>&1
-  status=$?
+  status=0
+  "$@" </dev/null >"$out" 2>&1 || status=$?
   cat "$out"
   rm -f "$out"
   # Wine's status for a program that could not start because a DLL it

@@ -13,7 +13,7 @@
 # Wine installed, these scripts, the fonts), and later setups start from
 # that copy; the screens' DPI is set afterwards, so one copy serves every
 # scale.
-set -uo pipefail
+set -euo pipefail
 . "$(dirname "$0")/common.sh"
 # shellcheck source=../../tests/support/x_display.sh
 . "$(dirname "$0")/../../tests/support/x_display.sh"
@@ -22,10 +22,10 @@ action=$1 state=$2
 
 stop_all() {
   if [ -d "$state/prefix" ]; then
-    WINEPREFIX=$state/prefix "$(wineserver_of)" -k 2>/dev/null
+    WINEPREFIX=$state/prefix "$(wineserver_of)" -k 2>/dev/null || true
   fi
   if [ -f "$state/xvfb.pid" ]; then
-    kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+    kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
   fi
   rm -rf "$state"
 }
@@ -48,7 +48,7 @@ japanese_font_replacements() {
     '"ＭＳ Ｐゴシック"="IPAPGothic"' '"ＭＳ ゴシック"="IPAGothic"' \
     '"MS PGothic"="IPAPGothic"' '"MS Gothic"="IPAGothic"' '' |
     { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE; } >"$WINEPREFIX/drive_c/fonts.reg"
-  "$WINE64_LOADER" regedit /S 'C:\fonts.reg' >>"$state/wineboot.log" 2>&1
+  "$WINE64_LOADER" regedit /S 'C:\fonts.reg' >>"$state/wineboot.log" 2>&1 || true
 }
 
 # set_dpi DPI: both places Wine and Windows keep the screen's scale.
@@ -56,7 +56,8 @@ set_dpi() {
   local key
   for key in 'HKCU\Control Panel\Desktop' \
     'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-    "$WINE64_LOADER" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >>"$state/wineboot.log" 2>&1
+    "$WINE64_LOADER" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >>"$state/wineboot.log" 2>&1 ||
+      true
   done
 }
 
@@ -69,13 +70,14 @@ make_prefix() {
   # longer and goes on in the background, so the program started is one
   # that does nothing (a second set-up would run beside the first), and
   # the server, which ends only after every program has, is waited for.
-  "$WINE64_LOADER" wineboot -h >"$state/wineboot.log" 2>&1
-  "$(wineserver_of)" -w
+  # What these leave is checked by prefix_complete.
+  "$WINE64_LOADER" wineboot -h >"$state/wineboot.log" 2>&1 || true
+  "$(wineserver_of)" -w || true
   # A crash ends the test with an error instead of waiting for a click.
   "$WINE64_LOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-    >>"$state/wineboot.log" 2>&1
+    >>"$state/wineboot.log" 2>&1 || true
   japanese_font_replacements
-  "$(wineserver_of)" -w
+  "$(wineserver_of)" -w || true
   prefix_complete "$1" && return 0
   cat "$state/wineboot.log" >&2
   return 1
@@ -140,7 +142,7 @@ save_to_cache() {
     else
       rm -rf "$cache/$1.partial"
     fi
-  ) 9>"$cache/lock"
+  ) 9>"$cache/lock" || true
   return 0
 }
 
@@ -170,12 +172,12 @@ case $action in
     # once the last program has. The new one is kept alive for the whole
     # run, so that no test pays for its start; it must not hold ctest's
     # output open.
-    "$(wineserver_of)" -w
-    "$(wineserver_of)" -p </dev/null >/dev/null 2>&1
+    "$(wineserver_of)" -w || true
+    "$(wineserver_of)" -p </dev/null >/dev/null 2>&1 || true
     # Wine's own background programs (services, devices, the desktop) start
     # with the first program and then live as long as the server. Started
     # here, they hold no test's output open.
-    "$WINE64_LOADER" wineboot </dev/null >/dev/null 2>&1
+    "$WINE64_LOADER" wineboot </dev/null >/dev/null 2>&1 || true
     echo "Wine prefix ready in $WINEPREFIX, display $DISPLAY"
     ;;
   cleanup)

@@ -3,7 +3,7 @@
 #   run.sh STATE_DIR PROGRAM.exe [ARGUMENTS...]
 # Exits with the program's status, or 77 (skipped) when this machine cannot
 # start it.
-set -uo pipefail
+set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 state=$1 program=$2

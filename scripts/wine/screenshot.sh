@@ -3,7 +3,7 @@
 #   screenshot.sh QUORBEL.EXE OUTPUT.png [DPI]
 # DPI: the screens' dots per inch (96 when not given; 144 is 150 %).
 # Makes its own throw-away prefix and display, and removes them again.
-set -uo pipefail
+set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/common.sh"
 

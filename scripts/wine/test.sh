@@ -6,7 +6,7 @@
 # a virtual machine and left each one's status and output in RESULTS_DIR:
 # this reports NAME's, as if it had run here. Inside that machine
 # (QUORBEL_VM_RESULTS set) it runs COMMAND and records the result there.
-set -uo pipefail
+set -euo pipefail
 . "$(dirname "$0")/common.sh"
 
 name=$1 results=$2 bits=$3
@@ -14,8 +14,8 @@ shift 3
 
 if [ -n "${QUORBEL_VM_RESULTS:-}" ]; then
   out=$(mktemp /tmp/quorbel-test.XXXXXX)
-  "$@" </dev/null >"$out" 2>&1
-  status=$?
+  status=0
+  "$@" </dev/null >"$out" 2>&1 || status=$?
   cp "$out" "$QUORBEL_VM_RESULTS/$name.out"
   echo "$status" >"$QUORBEL_VM_RESULTS/$name.status"
   cat "$out"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks the two packages ./scripts/package made from this tree:
-#   the Debian package: lintian, its desktop entry and AppStream data, its
-#   dependencies, and the program run from its files unpacked into a
-#   temporary root (unattended without a display, the window under Xvfb);
+# Checks the packages ./scripts/package made from this tree:
+#   the Debian packages: lintian on the .changes (source and binaries), the
+#   hardening of the program and its window module, its desktop entry and
+#   AppStream data, its dependencies, and the program run from its files
+#   unpacked into a temporary root (unattended without a display, the
+#   window under Xvfb);
 #   the Windows zip: its files, a 32-bit Windows program, its texts with
 #   CR LF line ends.
 # Exits 77 (skipped) when the packages have not been made.
@@ -16,16 +18,13 @@ packages=${1:?usage: packages_test.sh PACKAGES_DIR SOURCE_DIR}
 source_dir=${2:?}
 
 deb=$(find "$packages" -maxdepth 1 -name 'quorbel_*_amd64.deb' 2>/dev/null | head -n 1)
+changes=$(find "$packages" -maxdepth 1 -name 'quorbel_*_amd64.changes' 2>/dev/null | head -n 1)
 zip=$(find "$packages" -maxdepth 1 -name 'quorbel-*-win32.zip' 2>/dev/null | head -n 1)
-if [ -z "$deb" ] || [ -z "$zip" ]; then
+if [ -z "$deb" ] || [ -z "$changes" ] || [ -z "$zip" ]; then
   skip "no packages in $packages; make them with ./scripts/package"
 fi
-if [ "$(cat "$packages/SOURCE" 2>/dev/null)" != "$("$source_dir/scripts/source-stamp")" ]; then
-  fail "the packages in $packages were made from other sources than this tree;" \
-    "make them again with ./scripts/package"
-  exit 1
-fi
-for tool in lintian desktop-file-validate appstreamcli dpkg-deb unzip readelf; do
+for tool in lintian hardening-check desktop-file-validate appstreamcli dpkg-deb dpkg-source unzip \
+  readelf; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
@@ -40,15 +39,37 @@ trap cleanup EXIT
 # Others must reach the unpacked tree: the program runs as an ordinary user.
 chmod 755 "$work"
 
-# --- The Debian package as a file -------------------------------------------
+# --- The Debian packages as files -------------------------------------------
+# The same files make the same source package: the one built from must be
+# this tree's.
+dsc=$("$source_dir/scripts/debian/source-package.sh" "$work/source")
+if ! cmp -s "$dsc" "$packages/$(basename "$dsc")"; then
+  fail "the packages in $packages were made from other sources than this tree;" \
+    "make them again with ./scripts/package"
+  exit 1
+fi
+for part in "$(basename "$dsc")" "$(basename "$deb")" "$(basename "${deb/quorbel_/quorbel-dbgsym_}")" \
+  "$(basename "${changes%.changes}.buildinfo")" "$(basename "$zip")"; do
+  grep -q " $part\$" "$changes" || fail "$(basename "$changes") does not list $part"
+done
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb cannot unpack $deb"; exit 1; }
 program="$root/usr/bin/quorbel"
 
-# Errors and warnings only; every override must say why (see the file).
-lintian_out=$(lintian --fail-on error,warning --tag-display-limit 0 "$deb" 2>&1)
+# The source package and the binaries as Debian's archive would take them:
+# no error and no warning; every override must say why (see the file).
+lintian_out=$(lintian --fail-on error,warning --tag-display-limit 0 "$changes" 2>&1)
 lintian_status=$?
 [ "$lintian_status" -eq 0 ] || fail "lintian: $(grep -E '^[EW]: ' <<<"$lintian_out" | xargs -0)"
+
+# Built with Debian's hardening: PIE, stack protector, fortified functions,
+# full RELRO with immediate binding. Not control-flow protection: Debian 12's
+# C library start files carry no mark of it, so no program linked on Debian
+# 12 has it (/bin/ls neither), whatever its flags.
+hardening=$(hardening-check --nocfprotection "$program" "$root"/usr/lib/quorbel/*.so 2>&1) ||
+  fail "hardening-check: $(grep -E ':$|no|unknown' <<<"$hardening" | grep -v 'Stack clash')"
+
 overrides="$root/usr/share/lintian/overrides/quorbel"
 if [ -f "$overrides" ]; then
   awk '/^#/ { reason = 1; next } /^[^#[:space:]]/ { if (!reason) bad = 1; reason = 0 } END { exit bad }' \
@@ -83,7 +104,7 @@ for size in 16 32 48 64 128 256; do
 done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/quorbel.svg" ] || fail "no scalable icon"
 for doc in usr/share/man/man1/quorbel.1.gz usr/share/doc/quorbel/copyright \
-  usr/share/doc/quorbel/changelog.Debian.gz; do
+  usr/share/doc/quorbel/changelog.gz; do
   [ -s "$root/$doc" ] || fail "$doc is missing"
 done
 
@@ -207,6 +228,15 @@ else
     grep -q "$word" "$work/zip/README.txt" || fail "README.txt does not mention $word"
   done
   grep -q 'MIT License' "$work/zip/LICENSE.txt" || fail "LICENSE.txt is not the MIT license"
+  # The same sources make the same program: the host's own 32-bit build (the
+  # win32 preset, built before this suite) is the zip's, byte for byte.
+  host_exe=$source_dir/build/win32/quorbel.exe
+  if [ -f "$host_exe" ]; then
+    cmp -s "$host_exe" "$work/zip/quorbel.exe" ||
+      fail "build/win32/quorbel.exe differs from the zip's: $(cmp "$host_exe" "$work/zip/quorbel.exe")"
+  else
+    echo "NOTE: no build/win32/quorbel.exe to compare with the zip's"
+  fi
 fi
 
 if [ "$failures" -gt 0 ]; then

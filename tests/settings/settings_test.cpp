@@ -90,7 +90,7 @@ TEST(ErrorBoxText, TheReasonFollowsTheProgramsOwnTextWhole) {
   const struct {
     std::string message;
     const char* reason;
-    std::string shown;  // in the box or after "Quorbel: "
+    std::string shown;  // in the box or after "quorbel: "
   } cases[] = {
       {CannotCreateMessage("/srv/small/QUORBEL.LOG"), "No space left on device",
        "ﾌｧｲﾙ /srv/small/QUORBEL.LOG を作成できません. (/srv/small/QUORBEL.LOG: No space left on "

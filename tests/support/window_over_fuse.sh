@@ -31,6 +31,7 @@ app_pid=
 _window_over_fuse_cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
   dead_mount_release_all
+  # shellcheck disable=SC2119 # no processes of its own to end
   x_display_stop
   cd / || return
   [ -n "$work" ] || return

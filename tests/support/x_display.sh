@@ -52,6 +52,7 @@ x_display_server() {
 }
 
 x_display_start_bare() {
+  # shellcheck disable=SC2154 # the caller's scratch directory
   if ! x_display_server "$work"; then
     cat "$work/xvfb.log"
     return 1
@@ -59,7 +60,7 @@ x_display_start_bare() {
   export DISPLAY=$x_display
   unset WAYLAND_DISPLAY
   export XDG_RUNTIME_DIR="$work/runtime"
-  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+  install -d -m 700 "$XDG_RUNTIME_DIR"
 }
 
 x_display_start() {

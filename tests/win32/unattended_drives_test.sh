@@ -143,7 +143,7 @@ run_case() {
     cat "$work/run.out"
     failures=$((failures + 1))
   fi
-  grep -q '^ScanFixed=' "$app/QUORBEL.INI" && grep -q '^\[Window\]' "$app/QUORBEL.INI" ||
+  { grep -q '^ScanFixed=' "$app/QUORBEL.INI" && grep -q '^\[Window\]' "$app/QUORBEL.INI"; } ||
     { echo "FAILED: $name: settings not written at close"; failures=$((failures + 1)); }
 }
 
@@ -198,7 +198,7 @@ if [ "$log" != "$log_without_limit" ] || ! grep -q '^ G: .*(100%)' <<<"$log"; th
   diff <(echo "$log_without_limit" | cat -A) <(echo "$log" | cat -A)
   failures=$((failures + 1))
 fi
-grep -q $'^UsedPercent=90\r$' "$app/QUORBEL.INI" && grep -q '^ScanRemote=1' "$app/QUORBEL.INI" ||
+{ grep -q $'^UsedPercent=90\r$' "$app/QUORBEL.INI" && grep -q '^ScanRemote=1' "$app/QUORBEL.INI"; } ||
   { echo "FAILED: the settings lost the limit: $(cat -A "$app/QUORBEL.INI")"; failures=$((failures + 1)); }
 run_status "$remote_only"$'[Alert]\r\nUsedPercent=101\r\n'
 check_status "limit off (101)" 0

@@ -90,8 +90,9 @@ ini_before=$(stat -c %i "$ini")
 run_quorbel "$work/app" "" x >/dev/null 2>&1 || fail "second run failed"
 [ "$(cat "$log")" = $'Drive   Total       Used             Free\r' ] || fail "log not replaced: $(cat "$log")"
 [ "$(stat -c %i "$ini")" != "$ini_before" ] || fail "changed settings not replaced whole"
-grep -q $'^ScanFixed=0\r$' "$ini" && grep -q $'^Width=450\r$' "$ini" ||
+if ! grep -q $'^ScanFixed=0\r$' "$ini" || ! grep -q $'^Width=450\r$' "$ini"; then
   fail "changed settings: $(cat "$ini")"
+fi
 
 # --- Only an empty argument: no unattended run, and no display to open ----
 run_quorbel "$work/app" "" >/dev/null 2>"$work/err"
@@ -122,7 +123,7 @@ status=$?
 [ "$(cat "$work/full/QUORBEL.LOG")" = $'old log\r' ] || fail "old log damaged"
 [ "$(cat "$work/full/QUORBEL.INI")" = $'[Font]\r\nName=Old\r' ] || fail "old settings damaged"
 grep -q "^quorbel: " "$work/err" || fail "errors not reported: $(cat "$work/err")"
-ls "$work/full" | grep -q '\.tmp$' && fail "temporary files left behind"
+compgen -G "$work/full/*.tmp" >/dev/null && fail "temporary files left behind"
 
 # --- A log that cannot be created: reported, settings still written -------
 mkdir -p "$work/nolog/QUORBEL.LOG"
@@ -151,7 +152,7 @@ grep -qF "quorbel: $work/frozen/QUORBEL.INI に書き込めません." "$work/er
   fail "read-only settings: wrong message: $(cat "$work/err")"
 [ "$(cat "$work/frozen/QUORBEL.LOG")" = $'old log\r' ] || fail "read-only log replaced"
 [ "$(cat "$work/frozen/QUORBEL.INI")" = $'[Font]\r\nName=Frozen\r' ] || fail "read-only settings replaced"
-ls "$work/frozen" | grep -q '\.tmp$' && fail "temporary files left beside read-only files"
+compgen -G "$work/frozen/*.tmp" >/dev/null && fail "temporary files left beside read-only files"
 
 # --- Linked files: the files they name are updated, the links stay --------
 mkdir -p "$work/linked" "$work/shared"
@@ -160,12 +161,13 @@ printf '[SetUp]\r\nScanFixed=0\r\n' >"$work/shared/quorbel.ini"
 ln -s ../shared/quorbel.ini "$work/linked/QUORBEL.INI"
 ln -s "$work/shared/collected.log" "$work/linked/QUORBEL.LOG"  # not there yet
 run_quorbel "$work/linked" x >/dev/null 2>"$work/err" || fail "linked files: run failed: $(cat "$work/err")"
-[ -L "$work/linked/QUORBEL.INI" ] && [ -L "$work/linked/QUORBEL.LOG" ] || fail "a link was replaced"
+{ [ -L "$work/linked/QUORBEL.INI" ] && [ -L "$work/linked/QUORBEL.LOG" ]; } || fail "a link was replaced"
 [ "$(cat "$work/shared/collected.log")" = $'Drive   Total       Used             Free\r' ] ||
   fail "log through a dangling link: $(cat "$work/shared/collected.log" 2>&1)"
-grep -q $'^ScanFixed=0\r$' "$work/shared/quorbel.ini" && grep -q $'^Width=450\r$' "$work/shared/quorbel.ini" ||
+{ grep -q $'^ScanFixed=0\r$' "$work/shared/quorbel.ini" && grep -q $'^Width=450\r$' "$work/shared/quorbel.ini"; } ||
   fail "settings through a link: $(cat "$work/shared/quorbel.ini")"
-ls "$work/linked" "$work/shared" | grep -q '\.tmp$' && fail "temporary files left beside linked files"
+compgen -G "$work/linked/*.tmp" >/dev/null || compgen -G "$work/shared/*.tmp" >/dev/null &&
+  fail "temporary files left beside linked files"
 
 umount -R "$work" 2>/dev/null
 if [ "$failures" -ne 0 ]; then

@@ -77,7 +77,7 @@ expected=$(for l in $(letters_at_least 100); do echo "quorbel: $l: 100% used (li
 [ "$(cat "$work/err")" = "$expected" ] || fail "stderr: '$(cat "$work/err")', expected '$expected'"
 grep -qx "quorbel: $letter: 100% used (limit 100%)" "$work/err" || fail "no alert for $letter: $(cat "$work/err")"
 # The settings are written as always, and the hand-added key stays.
-grep -q $'^\\[Alert\\]\r$' "$ini" && grep -q $'^UsedPercent=100\r$' "$ini" ||
+{ grep -q $'^\\[Alert\\]\r$' "$ini" && grep -q $'^UsedPercent=100\r$' "$ini"; } ||
   fail "the [Alert] section was lost: $(cat "$ini")"
 [ "$(grep -v -e '^\[Alert\]' -e '^UsedPercent=' "$ini")" = "$settings_plain" ] ||
   fail "settings differ from the run without the limit: $(cat "$ini")"

@@ -37,7 +37,7 @@ libdir=$(dirname "$(readlink -f "$qt_core")")
 # view of the real directory, made before the view replaces the directory
 # (from then on, programs load their libraries through the links).
 mkdir -p "$work/real" "$work/farm" "$work/app" "$work/home"
-mount --bind "$libdir" "$work/real" && mount -o remount,bind,ro "$work/real" ||
+{ mount --bind "$libdir" "$work/real" && mount -o remount,bind,ro "$work/real"; } ||
   skip "cannot bind-mount $libdir"
 kept=()
 for entry in "$work"/real/* "$work"/real/.[!.]*; do
@@ -91,7 +91,7 @@ run DISPLAY=:$dead --
 echo "told: $(cat "$work/err")"
 [ "$status" -eq 2 ] || fail "window without Qt exited $status"
 [ "$(wc -l <"$work/err")" -eq 1 ] || fail "not one line: $(cat "$work/err")"
-grep -qF "$missing" "$work/err" && grep -qF "$package" "$work/err" ||
+{ grep -qF "$missing" "$work/err" && grep -qF "$package" "$work/err"; } ||
   fail "message does not say Qt is missing and which package: $(cat "$work/err")"
 [ -e "$work/app/QUORBEL.INI" ] && fail "settings written without a window"
 

@@ -21,6 +21,7 @@ fi
 
 work=$(mktemp -d)
 cleanup() {
+  # shellcheck disable=SC2119 # no processes of its own to end
   x_display_stop
   rm -rf "$work"
 }
