@@ -55,7 +55,8 @@ window_changes_bench() {
     # Each scan lists the block devices once: two getdents64, the second empty.
     echo "burst_scans=$(($(strace_calls "$dir/change.txt" getdents64) / 2))"
     echo "burst_calls=$(strace_total "$dir/change.txt")"
-    kill "$window"; wait "$window"
+    # Ended by the signal, as meant: not a failure of the measurement.
+    kill "$window"; wait "$window" || true
   ' bash "$dir" "$QUORBEL_ROOT/bench/window_changes.sh" >"$dir/result" 2>>"$log"
   local idle_ticks idle_calls burst_scans burst_calls
   idle_ticks=$(sed -n 's/^idle_ticks=//p' "$dir/result")
