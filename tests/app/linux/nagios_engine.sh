@@ -26,6 +26,8 @@ need_programs python3
 in_private_mount_namespace "$0" "$program"
 # shellcheck source=../../support/dead_fuse_mount.sh
 . "$here/../../support/dead_fuse_mount.sh"
+# shellcheck source=../../support/processes.sh
+. "$here/../../support/processes.sh"
 why=$(dead_mount_available) || skip "$why"
 
 work=$(mktemp -d)
@@ -42,13 +44,10 @@ nagios_family() {
 }
 stop_nagios() {
   [ -n "$nagios_pid" ] || return 0
-  local family _
+  local family
   family=$(nagios_family "$nagios_pid")
   kill -TERM "$nagios_pid" 2>/dev/null
-  for _ in $(seq 50); do
-    kill -0 "$nagios_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  gone_within 5 "$nagios_pid"
   kill -KILL "$nagios_pid" 2>/dev/null
   wait "$nagios_pid" 2>/dev/null
   for pid in $family; do kill -KILL "$pid" 2>/dev/null; done
