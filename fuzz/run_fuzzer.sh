@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs one fuzz target for a while: first every input of the checked-in
-# corpus (the crashes found so far are among them), then new inputs.
+# Runs one fuzz target for a while (for ./scripts/fuzz): first every input
+# of the checked-in corpus (the crashes found so far are among them), then
+# new inputs, from a new random seed each run.
 # New inputs and any crash go to the findings directory, never into the
 # corpus, so a run leaves the source tree as it was.
 set -uo pipefail

@@ -30,6 +30,19 @@ stop_all() {
   rm -rf "$state"
 }
 
+# within SECONDS WHAT COMMAND...: the command, ended after SECONDS with a
+# line saying what was waited for; its status, or 1 when it ran out of time.
+within() {
+  local seconds=$1 what=$2 code=0
+  shift 2
+  timeout --kill-after=10 "$seconds" "$@" || code=$?
+  if [ "$code" -eq 124 ] || [ "$code" -eq 137 ]; then
+    echo "prefix.sh: time limit of $seconds s reached waiting for $what" >&2
+    return 1
+  fi
+  return "$code"
+}
+
 # start_xvfb: a display of its own, the number chosen by the server, kept
 # for the whole run.
 start_xvfb() {
@@ -71,13 +84,16 @@ make_prefix() {
   # that does nothing (a second set-up would run beside the first), and
   # the server, which ends only after every program has, is waited for.
   # What these leave is checked by prefix_complete.
-  "$WINE64_LOADER" wineboot -h >"$state/wineboot.log" 2>&1 || true
-  "$(wineserver_of)" -w || true
+  within 1200 "Wine to make its prefix (wineboot)" \
+    "$WINE64_LOADER" wineboot -h >"$state/wineboot.log" 2>&1 || true
+  within 600 "Wine's programs to end after making the prefix (wineserver -w)" \
+    "$(wineserver_of)" -w || true
   # A crash ends the test with an error instead of waiting for a click.
   "$WINE64_LOADER" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
     >>"$state/wineboot.log" 2>&1 || true
   japanese_font_replacements
-  "$(wineserver_of)" -w || true
+  within 300 "Wine's programs to end after the font settings (wineserver -w)" \
+    "$(wineserver_of)" -w || true
   prefix_complete "$1" && return 0
   cat "$state/wineboot.log" >&2
   return 1
@@ -172,12 +188,14 @@ case $action in
     # once the last program has. The new one is kept alive for the whole
     # run, so that no test pays for its start; it must not hold ctest's
     # output open.
-    "$(wineserver_of)" -w || true
+    within 300 "Wine's programs to end before the prefix is used (wineserver -w)" \
+      "$(wineserver_of)" -w || true
     "$(wineserver_of)" -p </dev/null >/dev/null 2>&1 || true
     # Wine's own background programs (services, devices, the desktop) start
     # with the first program and then live as long as the server. Started
     # here, they hold no test's output open.
-    "$WINE64_LOADER" wineboot </dev/null >/dev/null 2>&1 || true
+    within 300 "Wine's background programs to start (wineboot)" \
+      "$WINE64_LOADER" wineboot </dev/null >/dev/null 2>&1 || true
     echo "Wine prefix ready in $WINEPREFIX, display $DISPLAY"
     ;;
   cleanup)

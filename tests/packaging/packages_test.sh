@@ -16,6 +16,12 @@
 
 packages=${1:?usage: packages_test.sh PACKAGES_DIR SOURCE_DIR}
 source_dir=${2:?}
+# The unpacked program runs on the machine's mount table: as root, in a
+# namespace that holds none of the mounts others made, so that a package
+# build's or a container's mounts it may not read cost it no error.
+# shellcheck source=../support/private_mounts.sh
+. "$(dirname "$0")/../support/private_mounts.sh"
+in_quiet_mount_namespace "$0" "$packages" "$source_dir"
 
 deb=$(find "$packages" -maxdepth 1 -name 'quorbel_*_amd64.deb' 2>/dev/null | head -n 1)
 changes=$(find "$packages" -maxdepth 1 -name 'quorbel_*_amd64.changes' 2>/dev/null | head -n 1)

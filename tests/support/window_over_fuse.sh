@@ -24,6 +24,8 @@ _window_over_fuse_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$_window_over_fuse_dir/dead_fuse_mount.sh"
 # shellcheck source=x_display.sh
 . "$_window_over_fuse_dir/x_display.sh"
+# shellcheck source=processes.sh
+. "$_window_over_fuse_dir/processes.sh"
 
 work=
 app_pid=
@@ -83,14 +85,9 @@ window_over_fuse_open() {
 }
 
 window_over_fuse_close() {
-  local _
   xdotool key --window "$window" --clearmodifiers alt+F4 >/dev/null 2>&1
-  for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if kill -0 "$app_pid" 2>/dev/null; then
-    fail "the window did not close"
+  if ! gone_within 10 "$app_pid"; then
+    fail "the window did not close within 10 s of Alt+F4"
   else
     wait "$app_pid"
     app_pid=

@@ -10,6 +10,8 @@
 _window_program_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=x_display.sh
 . "$_window_program_dir/x_display.sh"
+# shellcheck source=processes.sh
+. "$_window_program_dir/processes.sh"
 
 work=
 app_pid=

@@ -26,20 +26,15 @@ in_private_mount_namespace "$0" "$program"
 # shellcheck source=../../support/dead_fuse_mount.sh
 . "$here/../../support/dead_fuse_mount.sh"
 
-work=$(mktemp -d)
+# shellcheck source=../../support/tmpfs_work.sh
+. "$here/../../support/tmpfs_work.sh"
 peer_pid=
-cleanup() {
+tmpfs_work_cleanup() {
   [ -n "$peer_pid" ] && kill "$peer_pid" 2>/dev/null
   dead_mount_release_all
   [ -n "$peer_pid" ] && wait "$peer_pid" 2>/dev/null
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
-mount -t tmpfs -o size=$((program_mb + 4))m tmpfs "$work" || skip "cannot mount tmpfs"
+tmpfs_work "$program" 1 4
 mkdir -p "$work/app" "$work/runtime" "$work/back" "$work/share"
 chmod 700 "$work/runtime"
 cp "$program" "$work/app/quorbel"

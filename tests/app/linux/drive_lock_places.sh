@@ -24,8 +24,9 @@ in_private_mount_namespace "$0" "$program"
 # shellcheck source=../../support/fuse_work.sh
 . "$here/../../support/fuse_work.sh"
 need_programs setpriv
-# The work directory is made in a /tmp of this namespace's own.
-mount -t tmpfs -o mode=1777 tmpfs /tmp || skip "cannot mount tmpfs"
+# The work directory is made in a /tmp of this namespace's own; the program
+# and these scripts stay where they are, a clone under /tmp too.
+private_tmp "$program" "$here" || skip "cannot mount a /tmp of this namespace's own"
 fuse_work_setup
 fuse_work_cleanup() { umount /etc/passwd 2>/dev/null; }
 

@@ -16,12 +16,9 @@ in_private_mount_namespace "$0" "$program"
 
 # Room for the copies of the program on the work volume (app, nolog, frozen,
 # linked), which a sanitizer build makes large.
-program_mb=$(( $(stat -c %s "$program") / 1048576 + 1 ))
-work=$(mktemp -d)
-# The mounts go with this namespace; the directory they were made on would
-# stay behind.
-trap 'umount -R "$work" 2>/dev/null || umount -l "$work" 2>/dev/null; rmdir "$work" 2>/dev/null' EXIT
-mount -t tmpfs -o size=$((4 * program_mb + 16))m tmpfs "$work" || skip "cannot mount tmpfs"
+# shellcheck source=../../support/tmpfs_work.sh
+. "$here/../../support/tmpfs_work.sh"
+tmpfs_work "$program" 4 16
 
 # The figures the program must print for a mounted directory.
 expected_figures() {

@@ -4,7 +4,8 @@
 # must end with the warning status, 1, and one line on stderr for that drive,
 # and write the same log as the run without the limit. Needs root for the mounts; exits 77
 # (skipped) where it cannot have them.
-set -uo pipefail
+# shellcheck source=../../support/shell_test.sh
+. "$(dirname "$0")/../../support/shell_test.sh"
 
 program=${1:?usage: fullness_limit.sh PROGRAM}
 program=$(readlink -f "$program")
@@ -16,16 +17,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/said_lines.sh"
 in_private_mount_namespace "$0" "$program"
 
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
-work=$(mktemp -d)
-trap 'umount -R "$work" 2>/dev/null || umount -l "$work" 2>/dev/null; rmdir "$work" 2>/dev/null' EXIT
-mount -t tmpfs -o size=$((program_mb + 8))m tmpfs "$work" || { echo "SKIP: cannot mount tmpfs"; exit 77; }
+# shellcheck source=../../support/tmpfs_work.sh
+. "$here/../../support/tmpfs_work.sh"
+tmpfs_work "$program" 1 8
 mkdir -p "$work/app" "$work/full" "$work/home"
 cp "$program" "$work/app/quorbel"
 ini="$work/app/QUORBEL.INI"

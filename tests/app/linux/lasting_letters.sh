@@ -20,16 +20,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$program"
 
-work=$(mktemp -d)
-cleanup() {
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
-mount -t tmpfs -o size=$((2 * program_mb + 8))m tmpfs "$work" || skip "cannot mount tmpfs"
+# shellcheck source=../../support/tmpfs_work.sh
+. "$here/../../support/tmpfs_work.sh"
+tmpfs_work "$program" 2 8
 mkdir -p "$work/app" "$work/home" "$work/runtime" "$work/mnt"
 chmod 700 "$work/runtime"
 cp "$program" "$work/app/quorbel"

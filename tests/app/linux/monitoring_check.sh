@@ -22,16 +22,9 @@ need_programs python3
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$program"
 
-work=$(mktemp -d)
-cleanup() {
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
-mount -t tmpfs -o size=$((program_mb + 4))m tmpfs "$work" || skip "cannot mount tmpfs"
+# shellcheck source=../../support/tmpfs_work.sh
+. "$here/../../support/tmpfs_work.sh"
+tmpfs_work "$program" 1 4
 odd=$'odd\n"quote"\\back\xff\xfe'
 mkdir -p "$work/app" "$work/home" "$work/runtime" "$work/low" "$work/mid" "$work/high" "$work/$odd"
 chmod 700 "$work/runtime"

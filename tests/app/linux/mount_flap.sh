@@ -16,18 +16,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 in_private_mount_namespace "$0" "$program"
 
-work=$(mktemp -d)
+# shellcheck source=../../support/tmpfs_work.sh
+. "$here/../../support/tmpfs_work.sh"
 flapper=
-cleanup() {
+tmpfs_work_cleanup() {
   [ -n "$flapper" ] && kill "$flapper" 2>/dev/null && wait "$flapper" 2>/dev/null
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
-mount -t tmpfs -o size=$((program_mb + 8))m tmpfs "$work" || skip "cannot mount tmpfs"
+tmpfs_work "$program" 1 8
 mkdir -p "$work/app" "$work/parent" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 mount -t tmpfs -o size=11m tmpfs "$work/parent"

@@ -26,9 +26,10 @@ need_programs python3
 in_private_mount_namespace "$0" "$program"
 # shellcheck source=../../support/dead_fuse_mount.sh
 . "$here/../../support/dead_fuse_mount.sh"
+# shellcheck source=../../support/processes.sh
+. "$here/../../support/processes.sh"
 why=$(dead_mount_available) || skip "$why"
 
-work=$(mktemp -d)
 nagios_pid=
 # Nagios's own processes (its workers) end with it; any left are ended by id.
 nagios_family() {
@@ -42,29 +43,22 @@ nagios_family() {
 }
 stop_nagios() {
   [ -n "$nagios_pid" ] || return 0
-  local family _
+  local family
   family=$(nagios_family "$nagios_pid")
   kill -TERM "$nagios_pid" 2>/dev/null
-  for _ in $(seq 50); do
-    kill -0 "$nagios_pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  gone_within 5 "$nagios_pid"
   kill -KILL "$nagios_pid" 2>/dev/null
   wait "$nagios_pid" 2>/dev/null
   for pid in $family; do kill -KILL "$pid" 2>/dev/null; done
   nagios_pid=
 }
-cleanup() {
+# shellcheck source=../../support/tmpfs_work.sh
+. "$here/../../support/tmpfs_work.sh"
+tmpfs_work_cleanup() {
   stop_nagios
   dead_mount_release_all
-  umount -R "$work" 2>/dev/null || umount -R -l "$work" 2>/dev/null
-  rmdir "$work" 2>/dev/null
 }
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-
-program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
-mount -t tmpfs -o size=$((program_mb + 8))m tmpfs "$work" || skip "cannot mount tmpfs"
+tmpfs_work "$program" 1 8
 mkdir -p "$work/app" "$work/runtime" "$work/vol" "$work/back" "$work/share" "$work/nagios/checkresults"
 chmod 700 "$work/runtime"
 mount -t tmpfs -o size=10m tmpfs "$work/vol"

@@ -40,8 +40,9 @@ done
 . "$here/../../support/said_lines.sh"
 need_programs setpriv
 # A /tmp of this namespace's own: the locks' shared place, never the host's.
-# The work directory is made in it.
-mount -t tmpfs -o mode=1777 tmpfs /tmp || skip "cannot mount tmpfs"
+# The work directory is made in it; the program and these scripts stay where
+# they are, a clone under /tmp too.
+private_tmp "$program" "$here" || skip "cannot mount a /tmp of this namespace's own"
 fuse_work_setup
 
 program_kb=$(($(stat -c %s "$program") / 1024 + 1))

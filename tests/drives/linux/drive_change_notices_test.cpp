@@ -1,7 +1,7 @@
 // The notices a window follows: the mount table's change mark and the
 // kernel's device events. Device events are sent here by the test itself,
 // in a network namespace of its own, so no other listener on the machine
-// hears them.
+// hears them; the mount table is one of the test's own.
 #include "drives/linux/drive_change_notices.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +23,24 @@ namespace {
 
 using linux_drives::DriveChangeNotices;
 
+// Makes this process's mount table a new empty tmpfs as its root with /proc
+// and an empty /tmp, and nothing else. A private namespace alone still
+// holds copies of the machine's mounts, and one of those goes away here too
+// when its directory is removed outside (a package check deleting its
+// chroot does), which moves the table's mark; this table only the test
+// changes.
+bool IntoMountTableOfItsOwn() {
+  // Any existing directory will do for the new root: the mount is this
+  // namespace's alone.
+  const char* const root = "/tmp";
+  return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", root, "tmpfs", 0, "size=1m,mode=755") == 0 &&
+         ::mkdir("/tmp/proc", 0755) == 0 && ::mkdir("/tmp/tmp", 01777) == 0 &&
+         ::mkdir("/tmp/old", 0700) == 0 && ::mount("proc", "/tmp/proc", "proc", 0, nullptr) == 0 &&
+         ::syscall(SYS_pivot_root, root, "/tmp/old") == 0 && ::chdir("/") == 0 &&
+         ::umount2("/old", MNT_DETACH) == 0 && ::rmdir("/old") == 0;
+}
+
 // Runs check in a child process with network and mount namespaces of its
 // own; its exit status is the number of failed expectations, 100 when the
 // namespaces could not be had.
@@ -28,10 +48,7 @@ int InPrivateNamespaces(int (*check)()) {
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
-    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      ::_exit(100);
-    }
+    if (::unshare(CLONE_NEWNET | CLONE_NEWNS) != 0 || !IntoMountTableOfItsOwn()) ::_exit(100);
     ::_exit(check());
   }
   int status = 0;
@@ -101,7 +118,7 @@ int CheckNotices() {
 TEST(DriveChangeNotices, TellDriveEventsAndMountsFromEverythingElse) {
   if (::geteuid() != 0) GTEST_SKIP() << "private namespaces need root";
   const int failures = InPrivateNamespaces(&CheckNotices);
-  if (failures == 100) GTEST_SKIP() << "no private network namespace here";
+  if (failures == 100) GTEST_SKIP() << "no private network and mount namespaces here";
   EXPECT_EQ(failures, 0);
 }
 

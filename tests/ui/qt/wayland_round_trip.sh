@@ -15,6 +15,8 @@ program=$(readlink -f "${1:?usage: wayland_round_trip.sh PROGRAM}")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=../../support/x_display.sh
 . "$here/../../support/x_display.sh"
+# shellcheck source=../../support/processes.sh
+. "$here/../../support/processes.sh"
 if missing=$(x_display_programs_missing); then
   skip "$missing is not installed"
 fi
@@ -77,28 +79,49 @@ window_on_screen() {
     -format '%@' info: 2>/dev/null | tr 'x+' '  '
 }
 
+# window_settled: the window's box (as window_on_screen) once two
+# screenshots in a row agree, within about 30 s. Under load the first frames may
+# come late or at the scale of before the compositor's screen was known,
+# and a click aimed at those misses the close button.
+window_settled() {
+  local box last="" width height _
+  for _ in $(seq 25); do
+    box=$(window_on_screen)
+    read -r width height _ <<<"$box"
+    if [ "${width:-0}" -gt 0 ] && [ "${height:-0}" -gt 0 ] && [ "$box" = "$last" ]; then
+      echo "$box"
+      return 0
+    fi
+    last=$box
+    kill -0 "$app_pid" 2>/dev/null || return 1
+    sleep 0.7
+  done
+  return 1
+}
+
 # session SCALE: starts the program, and closes it with the close button
 # at the right of the title bar Qt draws (18 pixels wide, 8 from the right
 # edge past a 3-pixel border, centred in a 30-pixel bar, at any scale).
+# Each click has 10 s to end the program, however slowly a loaded machine
+# lets it write its settings.
 session() {
-  local try w h x y
+  local try w="" h="" x="" y="" box
   WAYLAND_DISPLAY=quorbel-test QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$1 DISPLAY="" \
     ./quorbel >>"$work/app.log" 2>&1 &
   app_pid=$!
-  sleep 2
-  for try in 1 2 3 4 5; do
+  for try in 1 2 3; do
     kill -0 "$app_pid" 2>/dev/null || break
-    read -r w h x y < <(window_on_screen)
-    if [ -n "${y:-}" ]; then
-      DISPLAY=$x_display xdotool mousemove $((x + w - 20)) $((y + 15)) click 1
+    if ! box=$(window_settled); then
+      echo "try $try: no window that stayed in place for two screenshots within about 30 s"
+      continue
     fi
-    for _ in $(seq 20); do
-      kill -0 "$app_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    [ "$try" -lt 5 ] || echo "no close after $try tries; the last screenshot had $w x $h + $x + $y"
+    read -r w h x y <<<"$box"
+    DISPLAY=$x_display xdotool mousemove $((x + w - 20)) $((y + 15)) click 1
+    gone_within 10 "$app_pid" && break
+    echo "try $try: a click on the close button of the window at $w x $h + $x + $y" \
+      "did not end it within 10 s"
   done
-  if kill -0 "$app_pid" 2>/dev/null; then
+  if ! gone_within 0 "$app_pid"; then
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null
     app_pid=

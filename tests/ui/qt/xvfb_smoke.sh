@@ -32,16 +32,12 @@ cd "$work/app" || exit 1
 # Waits up to 20 s for the program to end; its exit status, or 124 after
 # ending it so that the next part starts clean.
 wait_for_exit() {
-  local _
-  for _ in $(seq 200); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-      wait "$app_pid"
-      local status=$?
-      app_pid=
-      return "$status"
-    fi
-    sleep 0.1
-  done
+  if gone_within 20 "$app_pid"; then
+    wait "$app_pid"
+    local status=$?
+    app_pid=
+    return "$status"
+  fi
   kill "$app_pid" 2>/dev/null
   wait "$app_pid" 2>/dev/null
   app_pid=

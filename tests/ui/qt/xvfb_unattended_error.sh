@@ -54,15 +54,9 @@ for manager in openbox none; do
   fi
   xdotool windowfocus --sync "$box" key --clearmodifiers Return 2>/dev/null ||
     xdotool key --window "$box" Return
-  ended=0
-  for _ in $(seq 50); do
-    if ! kill -0 "$app_pid" 2>/dev/null; then
-      ended=1
-      break
-    fi
-    sleep 0.1
-  done
-  if [ "$ended" -eq 0 ]; then
+  ended=1
+  if ! gone_within 5 "$app_pid"; then
+    ended=0
     fail "$manager: the run still waits 5 s after its box was answered"
     kill "$app_pid" 2>/dev/null
   fi
