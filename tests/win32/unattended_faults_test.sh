@@ -108,7 +108,7 @@ prepare() {
 check_deadline=60
 # check_case NAME FOLDER SETTINGS ARGUMENT STATUS WORD PROBLEM
 check_case() {
-  local name=$1 argument=$4 want=$5 word=$6 problem=$7
+  local name=$1 argument=$4 want=$5 word=$6 problem=$7 before=$failures
   prepare "$2" "$3"
   run "$argument" "" "$check_deadline"
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
@@ -136,7 +136,7 @@ if wrong:
 sys.exit(1 if wrong else 0)
 PY
   fi
-  echo "ok: $name"
+  [ "$failures" -ne "$before" ] || echo "ok: $name"
 }
 
 check_case "--check, full disk, C: critical" full "$critical_c" --check 2 CRITICAL QUORBEL.LOG
