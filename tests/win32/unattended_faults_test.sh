@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Nobody is waited for: the Windows program's unattended runs beside files
-# it cannot write, as Task Scheduler or a monitoring agent starts them.
+# it cannot write, as Task Scheduler or a monitoring engine starts them.
 #   unattended_faults_test.sh QUORBEL.EXE STATE_DIR BITS
 # The program's folder is a small tmpfs, in a mount namespace of this test's
 # own (the host's mounts are never touched), filled to the brim or holding a

@@ -53,7 +53,7 @@ class MonitorView : public quorbel::HeadlessView {
   void ShowNotice(const std::string& /*text*/) override {}
 };
 
-// A monitor or an agent waits for the answer on standard output: no window
+// A monitoring engine waits for the answer on standard output: no window
 // is made and no box waits for a person, with or without a desktop.
 int RunMonitor(quorbel::LetterWorkers& workers, quorbel::MonitorOutput output) {
   try {
