@@ -1,6 +1,7 @@
 #include "ui/main_form.h"
 
 #include <exception>
+#include <utility>
 
 #include "drives/report.h"
 #include "messages/errors.h"
@@ -171,7 +172,8 @@ void TForm1::CheckFullness() {
   const AlertLimits limits = ReadAlertLimits(*SettingsFile);
   // The boxes the report was just shown with decide which drives count.
   verdicts_ = JudgeDrives(DriveTable_, view_.GetBoxes(), limits.limits);
-  for (const std::string& problem : limits.problems) view_.ShowNotice(problem);
+  unread_limits_ = limits.problems;
+  for (const std::string& problem : unread_limits_) view_.ShowNotice(problem);
   for (const std::string& line : AlertLines()) view_.ShowAlert(line);
 }
 
@@ -195,8 +197,12 @@ int TForm1::ExitStatus() const {
   return errors_.empty() ? kExitOk : kExitUnknown;
 }
 
+// A limit that could not be read leaves the status as the other limits
+// make it: the run did its job, with that one limit off.
 RunOutcome TForm1::Outcome() const {
-  return {static_cast<CheckResult>(ExitStatus()), verdicts_, errors_};
+  std::vector<std::string> problems = unread_limits_;
+  problems.insert(problems.end(), errors_.begin(), errors_.end());
+  return {static_cast<CheckResult>(ExitStatus()), verdicts_, std::move(problems)};
 }
 
 }  // namespace quorbel

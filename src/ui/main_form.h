@@ -26,6 +26,10 @@ inline constexpr char kVersionCaption[] = "Quorbel Ver." QUORBEL_VERSION_TEXT;
 inline constexpr char kCreditLine1[] = "Drive space at a glance";
 inline constexpr char kCreditLine2[] = "By the Quorbel developers";
 inline constexpr int kCloseTimerMs = 10;
+// How long an unattended run's error box waits for its OK before it closes
+// itself and the run goes on to its end: a scheduled run has nobody to
+// answer it, and whatever started it waits for its status.
+inline constexpr unsigned kUnattendedErrorBoxMs = 15000;
 // How long a burst of drive changes (a stick's partitions mounted one after
 // the other, a share and its submounts) is gathered before the one rescan.
 inline constexpr int kRescanDelayMs = 300;
@@ -76,7 +80,8 @@ class TForm1 {
   std::vector<std::string> AlertLines() const;
   // The status the process ends with once the window has closed.
   int ExitStatus() const;
-  // The run as monitors read it: its result, verdicts and errors.
+  // The run as monitors read it: its result, verdicts, and as its problems
+  // the limits that could not be read, then the errors.
   RunOutcome Outcome() const;
 
  private:
@@ -97,6 +102,9 @@ class TForm1 {
   std::vector<std::string> report_;
   bool close_failed_ = false;
   std::vector<std::string> errors_;  // every error shown, in its box's words
+  // Every limit that could not be read, as it was told: a check says them
+  // too, or a typo would silently mean no alert, ever.
+  std::vector<std::string> unread_limits_;
   std::vector<DriveVerdict> verdicts_;
   bool scanning_ = false;    // a scan is under way (a modal box may pump events meanwhile)
   bool rescan_due_ = false;  // drives changed since the last scan began

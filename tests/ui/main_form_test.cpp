@@ -767,11 +767,80 @@ TEST(FullnessAlertTest, CriticalDriveWinsOverALogThatCannotBeWritten) {
   ASSERT_EQ(view.errors.size(), 1u);
   const RunOutcome outcome = form.Outcome();
   EXPECT_EQ(outcome.result, CheckResult::kCritical);
-  EXPECT_EQ(outcome.problems, view.errors);
+  // The limit that could not be read, then the file's error.
+  EXPECT_EQ(outcome.problems, (std::vector<std::string>{view.notices[0], view.errors[0]}));
   const std::string status = CheckStatusText(outcome);
-  EXPECT_EQ(status.rfind("QUORBEL CRITICAL - C: 99% used, 1 kB free, " + view.errors[0] + " | ", 0),
+  EXPECT_EQ(status.rfind("QUORBEL CRITICAL - C: 99% used, 1 kB free, " + view.notices[0] + ", " +
+                             view.errors[0] + " | ",
+                         0),
             0u)
       << status;
+}
+
+// A limit the program cannot read is off for the run, and a monitor is told
+// so in the problems it reads: otherwise a typo means no alert, ever. The
+// status stays what the other limits make it.
+TEST(FullnessAlertTest, LimitsThatCannotBeReadAreAmongTheProblems) {
+  const struct {
+    const char* name;
+    StoredValues stored;
+    int used_share;  // of C:
+    bool log_fails;
+    CheckResult result;
+    std::vector<std::string> problems;  // the file's error stands as "<log error>"
+  } cases[] = {
+      {"a share that is a word",
+       {{{"Alert", "UsedPercent"}, "high"}},
+       95,
+       false,
+       CheckResult::kOk,
+       {"[Alert] UsedPercent=high: not a share from 1 to 100; that limit is off"}},
+      {"a floor without a unit, beside a limit that holds",
+       {{{"Alert", "UsedPercent"}, "90"}, {{"Alert C:", "CriticalFreeBelow"}, "100"}},
+       95,
+       false,
+       CheckResult::kWarning,
+       {"[Alert C:] CriticalFreeBelow=100: not a size such as 100G; that limit is off"}},
+      {"before the log's error",
+       {{{"Alert", "CriticalUsedPercent"}, "101"}},
+       50,
+       true,
+       CheckResult::kUnknown,
+       {"[Alert] CriticalUsedPercent=101: not a share from 1 to 100; that limit "
+        "is off",
+        "<log error>"}},
+      {"every limit read", {{{"Alert", "UsedPercent"}, "90"}}, 50, false, CheckResult::kOk, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::ScratchDir dir;
+    const ProgramFiles files{dir.File("QUORBEL.INI"),
+                             dir.File(c.log_fails ? "missing/QUORBEL.LOG" : "QUORBEL.LOG")};
+    FakeDriveSource source;
+    source['C'] = DiskUsed(c.used_share);
+    InlineLetterWorkers workers(source);
+    FakeProfile profile;
+    profile.values = c.stored;
+    RecordingView view;
+    TForm1 form(view, workers, files, 1, WithProfiles([&profile](const std::string&) {
+                  return std::make_unique<KeptProfile>(profile);
+                }));
+    RunHeadless(form);
+    const RunOutcome outcome = form.Outcome();
+    EXPECT_EQ(outcome.result, c.result);
+    std::vector<std::string> problems = outcome.problems;
+    for (std::string& problem : problems) {
+      if (!view.errors.empty() && problem == view.errors[0]) problem = "<log error>";
+    }
+    EXPECT_EQ(problems, c.problems);
+    // Both outputs carry every one of them.
+    const std::string status = CheckStatusText(outcome);
+    const std::string json = JsonReport(outcome);
+    for (const std::string& problem : outcome.problems) {
+      EXPECT_NE(status.find(problem), std::string::npos) << status;
+      EXPECT_NE(json.find(JsonString(problem)), std::string::npos) << json;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The Windows entry point: the one main window and its message loop.
+// The Windows entry point: the one main window and its message loop, or for
+// a monitoring check the same run with no window at all.
 #include <windows.h>
 
+#include <exception>
 #include <string>
 
 #include "app/command_line.h"
@@ -8,6 +10,7 @@
 #include "drives/win32/thread_letter_workers.h"
 #include "drives/win32/win32_drive_source.h"
 #include "settings/program_files.h"
+#include "ui/headless_view.h"
 #include "ui/main_form.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/main_window.h"
@@ -41,6 +44,33 @@ void PrintMonitorOutput(quorbel::MonitorOutput output, const quorbel::RunOutcome
                                                      : quorbel::CheckStatusText(outcome));
 }
 
+// The monitoring check's window: none. Everything it would say, errors and
+// limits that could not be read, is in the report on standard output.
+class MonitorView : public quorbel::HeadlessView {
+ public:
+  void ShowError(const std::string& /*text*/) override {}
+  void ShowAlert(const std::string& /*text*/) override {}
+  void ShowNotice(const std::string& /*text*/) override {}
+};
+
+// A monitoring engine waits for the answer on standard output: no window
+// is made and no box waits for a person, with or without a desktop.
+int RunMonitor(quorbel::LetterWorkers& workers, quorbel::MonitorOutput output) {
+  try {
+    MonitorView view;
+    quorbel::TForm1 form(view, workers, quorbel::LocateProgramFiles(),
+                         quorbel::CountCommandLineArguments(GetCommandLineA()),
+                         quorbel::SystemFileAccess());
+    const int status = quorbel::RunHeadless(form);
+    PrintMonitorOutput(output, form.Outcome());
+    return status;
+  } catch (const std::exception& error) {
+    PrintMonitorOutput(output,
+                       {quorbel::CheckResult::kUnknown, {}, {quorbel::ErrorBoxText(error.what())}});
+    return quorbel::kExitUnknown;
+  }
+}
+
 // The process's exit status: Task Scheduler shows it as the last run result.
 int Run(HINSTANCE instance) {
   // A drive that does not answer leaves its thread behind, still inside a
@@ -48,22 +78,18 @@ int Run(HINSTANCE instance) {
   // every scan's threads, not just this function.
   static quorbel::Win32DriveSource drives;
   quorbel::ThreadLetterWorkers workers(drives);
+  const quorbel::MonitorOutput output = quorbel::CommandLineOutput(GetCommandLineA());
+  if (output != quorbel::MonitorOutput::kNone) return RunMonitor(workers, output);
   quorbel::MainWindow window(instance);
   quorbel::TForm1 form(window, workers, quorbel::LocateProgramFiles(),
                        quorbel::CountCommandLineArguments(GetCommandLineA()),
                        quorbel::SystemFileAccess());
   window.Attach(form);
-  const quorbel::MonitorOutput output = quorbel::CommandLineOutput(GetCommandLineA());
-  if (!window.Create()) {
-    if (!form.unattended()) return quorbel::kExitOk;
-    PrintMonitorOutput(output, {quorbel::CheckResult::kUnknown, {}, {"the window cannot be made"}});
-    return quorbel::kExitUnknown;
-  }
+  if (!window.Create()) return form.unattended() ? quorbel::kExitUnknown : quorbel::kExitOk;
   // Before the first show: an unattended run is never seen as a normal window.
   form.FormCreate();
   window.ShowFirst();
   RunMessageLoop(window);
-  PrintMonitorOutput(output, form.Outcome());
   return form.ExitStatus();
 }
 
@@ -74,6 +100,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // never the system's "insert a disk" box.
   SetErrorMode(SEM_FAILCRITICALERRORS);
   int status = quorbel::kExitOk;
-  quorbel::RunGuarded(nullptr, [instance, &status] { status = Run(instance); });
+  // Before the window exists, its error box has no form to ask whether
+  // anybody will answer it.
+  const UINT bound = quorbel::CountCommandLineArguments(GetCommandLineA()) > 0
+                         ? quorbel::kUnattendedErrorBoxMs
+                         : 0;
+  quorbel::RunGuarded(
+      nullptr, [instance, &status] { status = Run(instance); }, bound);
   return status;
 }

@@ -279,7 +279,10 @@ void MainWindow::Close() {
 }
 
 void MainWindow::ShowError(const std::string& text) {
-  ShowErrorBox(QString::fromStdString(text));
+  // Nobody answers an unattended run's box: it closes itself.
+  const bool unattended = form_ != nullptr && form_->unattended();
+  ShowErrorBox(QString::fromStdString(text),
+               unattended ? static_cast<int>(kUnattendedErrorBoxMs) : 0);
 }
 
 void MainWindow::ShowAlert(const std::string& text) {

@@ -362,8 +362,12 @@ void MainWindow::Close() {
   PostMessageW(main_, WM_CLOSE, 0, 0);
 }
 
+UINT MainWindow::ErrorBoxBound() const {
+  return form_ != nullptr && form_->unattended() ? kUnattendedErrorBoxMs : 0;
+}
+
 void MainWindow::ShowError(const std::string& text) {
-  ShowErrorBox(main_, text);
+  ShowErrorBox(main_, text, ErrorBoxBound());
 }
 
 }  // namespace quorbel

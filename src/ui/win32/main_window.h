@@ -108,6 +108,9 @@ class MainWindow : public FormView {
   void RestoreFocus();
   // The window is gone: drop every handle of it.
   void Forget();
+  // How long an error box waits for its OK: for ever in a window someone
+  // uses, the bound of an unattended run otherwise.
+  UINT ErrorBoxBound() const;
 
   HINSTANCE instance_;
   WindowClass class_;

@@ -28,10 +28,13 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
 
   LRESULT result = 0;
   bool handled = false;
-  RunGuarded(self->main_, [&] {
-    result = self->Handle(window, message, wparam, lparam);
-    handled = true;
-  });
+  RunGuarded(
+      self->main_,
+      [&] {
+        result = self->Handle(window, message, wparam, lparam);
+        handled = true;
+      },
+      self->ErrorBoxBound());
   // A failure abandons the message's work; the window system still gets the
   // default answer.
   if (!handled) result = DefWindowProcW(window, message, wparam, lparam);

@@ -164,6 +164,12 @@ PY
 printf '[SetUp]\r\nScanFixed=1\r\n[Alert %s:]\r\nUsedPercent=75%%%%\r\nCriticalUsedPercent=91\r\n' "$mid" >"$ini"
 status_case unreadable 2 "QUORBEL CRITICAL - $mid: 93% used"
 [ "$(grep -c 'UsedPercent=75%%: not a share' "$err")" -eq 1 ] || fail "unreadable: stderr $(cat "$err")"
+# and among the problems a monitor reads
+grep -q "\[Alert $mid:\] UsedPercent=75%%: not a share" <(head -n 1 "$out") ||
+  fail "unreadable: not in the status line: $(head -n 1 "$out")"
+run --json
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if any("UsedPercent=75%%: not a share" in p for p in d["problems"]) else 1)' "$out" ||
+  fail "unreadable: not in --json's problems: $(cat "$out")"
 
 # --- A log that cannot be written: the drive's state wins, the error is said ---
 printf '[SetUp]\r\nScanFixed=1\r\n[Alert %s:]\r\nCriticalUsedPercent=95\r\n' "$high" >"$ini"

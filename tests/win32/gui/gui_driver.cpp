@@ -440,10 +440,22 @@ std::wstring SystemWords(DWORD error) {
   return std::wstring(text, length);
 }
 
+// Waits until the window is gone, for at most milliseconds (scaled).
+bool WaitForWindowGoneWithin(HWND window, DWORD milliseconds) {
+  constexpr DWORD kPollMs = 50;
+  for (DWORD waited = 0, bound = WaitBound(milliseconds); waited < bound; waited += kPollMs) {
+    if (!IsWindow(window)) return true;
+    Sleep(kPollMs);
+  }
+  return !IsWindow(window);
+}
+
 // An unattended run whose log cannot be written shows one box naming the
 // file and the system's reason, and ends by itself once the box is
-// answered: nobody is there to close its window. Its exit status is the
-// monitoring plugins' UNKNOWN, unless a drive is at a level: that wins.
+// answered: nobody is there to close its window. A box nobody answers
+// closes itself after its bound, and the run ends all the same. Its exit
+// status is the monitoring plugins' UNKNOWN, unless a drive is at a level:
+// that wins.
 void LogError(const std::wstring& exe, const std::wstring& work) {
   const struct {
     const char* name;
@@ -451,10 +463,13 @@ void LogError(const std::wstring& exe, const std::wstring& work) {
     bool directory;   // a directory in the log's place, else a read-only log
     bool critical_c;  // C: at its critical level (a floor no disk is above)
     DWORD exit_code;
+    bool answered = true;  // the test presses the box's OK
   } cases[] = {
       {"a directory in the way", L"", true, false, 3},
       {"a read-only log", L"-ro", false, false, 3},
       {"a read-only log and a critical drive", L"-critical", false, true, 2},
+      {"nobody answers the box", L"-unanswered", false, false, 3, false},
+      {"nobody answers the box, a critical drive", L"-unanswered-critical", false, true, 2, false},
   };
   for (const auto& c : cases) {
     const std::string name = c.name;
@@ -486,8 +501,15 @@ void LogError(const std::wstring& exe, const std::wstring& work) {
     Expect(shown == expected,
            name + ": the box says " + Narrow(shown) + ", not " + Narrow(expected));
     Expect(!IsWindowEnabled(main), name + ": the main window is disabled while the box is up");
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-    Expect(WaitForWindowGone(box), name + ": OK closes the box");
+    if (c.answered) {
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+      Expect(WaitForWindowGone(box), name + ": OK closes the box");
+    } else {
+      constexpr DWORD kSlackMs = 10000;
+      Expect(WaitForWindowGoneWithin(box, kUnattendedErrorBoxMs + kSlackMs),
+             name + ": the box closes itself within " +
+                 std::to_string((kUnattendedErrorBoxMs + kSlackMs) / 1000) + " s");
+    }
 
     DWORD exit_code = 0;
     if (!Expect(program.WaitForExit(WaitBound(10000), exit_code),
