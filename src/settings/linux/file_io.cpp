@@ -43,11 +43,17 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& contents, std::st
   // Something else may have taken the file's place since: never wait on it.
   UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return errno == ENOENT ? ReadStatus::kMissing : Unreadable(errno, reason);
-  if (::fstat(file.get(), &status) != 0) return Unreadable(errno, reason);
+  return ReadOpenFile(file.get(), contents, reason);
+}
+
+ReadStatus ReadOpenFile(int file, std::string& contents, std::string* reason) {
+  contents.clear();
+  struct stat status {};
+  if (::fstat(file, &status) != 0) return Unreadable(errno, reason);
   if (!S_ISREG(status.st_mode)) return Unreadable("not a regular file", reason);
   char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+  for (off_t offset = 0;;) {
+    const ssize_t got = ::pread(file, buffer, sizeof buffer, offset);
     if (got == 0) return ReadStatus::kOk;
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -59,6 +65,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& contents, std::st
       return Unreadable(EFBIG, reason);
     }
     contents.append(buffer, static_cast<std::size_t>(got));
+    offset += got;
   }
 }
 

@@ -58,7 +58,10 @@ class IniProfile : public Profile {
     write_failure_.clear();
     const SettingsLock lock = SettingsLock::Take(path_);
     std::string text;
-    const ReadStatus status = ReadWholeFile(path_, text, &write_failure_);
+    // Through the lock's own descriptor when it has one: the very file
+    // locked, and no second descriptor where they are few.
+    const ReadStatus status = lock.file() >= 0 ? ReadOpenFile(lock.file(), text, &write_failure_)
+                                               : ReadWholeFile(path_, text, &write_failure_);
     IniDocument document = IniDocument::Parse(text);
     const std::vector<ProfileEntry> entries = change(document);
     if (status == ReadStatus::kFailed) return false;

@@ -32,6 +32,9 @@ class SettingsLock {
   bool acquired() const { return !timed_out_; }
   // Why not, for the message.
   std::string Failure() const;
+  // The file the lock is on, open for reading: the file at the path while
+  // the lock is held. -1 when nothing is held.
+  int file() const { return file_.get(); }
 
  private:
   UniqueFd file_;
