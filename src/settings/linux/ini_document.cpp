@@ -169,8 +169,12 @@ std::string IniDocument::Serialize() const {
     const Line& line = lines_[i];
     // A last line the file ended without stays so; one that others now
     // follow takes the file's end.
+    // A carriage return it ends with must stay its own: a line feed alone
+    // after it would make it the line's end.
     const bool last = i + 1 == lines_.size();
-    text.append(line.text).append(line.end.empty() && !last ? line_end_ : line.end);
+    std::string_view end = line.end;
+    if (end.empty() && !last) end = line.text.ends_with('\r') ? kCrLf : line_end_;
+    text.append(line.text).append(end);
   }
   return text;
 }

@@ -119,6 +119,9 @@ TEST(IniDocument, LinesNothingChangedMeanTheSameWrittenBack) {
     IniDocument changed = IniDocument::Parse(c.text);
     changed.Set("Font", "Name", "Terminal");
     EXPECT_EQ(IniDocument::Parse(changed.Serialize()).Get("Window", "Height"), c.height);
+    // A section added after the last line.
+    changed.Set("Other", "Key", "1");
+    EXPECT_EQ(IniDocument::Parse(changed.Serialize()).Get("Window", "Height"), c.height);
   }
 }
 
