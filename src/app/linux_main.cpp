@@ -73,9 +73,12 @@ int main(int argc, char** argv) {
       // A scheduled run with a stale DISPLAY still writes its log.
       SayOnStandardError(problem + "; writing QUORBEL.LOG without a window");
     }
-    const FileAccess access = SystemFileAccess();
-    SettingsLetterMemory letters(access.open_profile(files.settings_path),
+    const FileAccess system = SystemFileAccess();
+    SettingsLetterMemory letters(system.open_profile(files.settings_path),
                                  [](const std::string& text) { SayOnStandardError(text); });
+    // Letters a failed write left unsaved go with the settings at close,
+    // whose failure is reported.
+    const FileAccess access = letters.Carrying(system);
     LinuxDriveSource source("/", letters);
     LinuxLetterWorkers workers(source);
     HeadlessView view;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,21 @@ class LetterMemory {
   // A remembered line the source ignores, and why; said once however often
   // the line is met.
   virtual void Complain(const std::string& text) = 0;
+
+  // The lines to keep, decided from the lines held.
+  using Decide =
+      std::function<std::vector<RememberedLetter>(const std::vector<RememberedLetter>& held)>;
+  // Recall, decide and Keep as one step: a memory shared with other
+  // programs makes them wait meanwhile, so that two of them never give one
+  // letter to two drives. decide is called once. Gives back what the memory
+  // holds afterwards.
+  virtual std::vector<RememberedLetter> Revise(const Decide& decide) {
+    std::vector<RememberedLetter> lines = Recall();
+    const std::vector<RememberedLetter> keep = decide(lines);
+    if (keep.empty()) return lines;
+    Keep(keep);
+    return Recall();
+  }
 };
 
 // Each new line replaces the first held line of its letter, or goes last.

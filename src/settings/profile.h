@@ -2,6 +2,7 @@
 // writer on Linux, an in-memory fake in tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,19 @@ class Profile {
   }
   // Writes the entries in order. False when a write failed.
   virtual bool WriteEntries(const std::vector<ProfileEntry>& entries) = 0;
+
+  // The entries to write, made from a section's keys as the file holds them.
+  using SectionChange = std::function<std::vector<ProfileEntry>(
+      const std::vector<std::pair<std::string, std::string>>& held)>;
+  // Reads the section, hands it to change and writes what it gives back, as
+  // one step: other runs of the program that change the file wait for it,
+  // so that what change decided on is still what the file holds when its
+  // entries are written. Nothing given back, nothing written. change is
+  // called once whatever happens; false when the write then failed.
+  virtual bool ReviseSection(std::string_view section, const SectionChange& change) {
+    const std::vector<ProfileEntry> entries = change(ReadSection(section));
+    return entries.empty() || WriteEntries(entries);
+  }
   // After a failed WriteEntries: the system's words for why, empty when it
   // gave none.
   virtual std::string WriteFailureReason() const { return {}; }

@@ -53,15 +53,72 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// A line holds no line end; a name that does is remembered for the run only.
-bool FitsOnALine(const std::string& drive) {
-  return drive.find_first_of("\r\n") == std::string::npos;
+// A name is written escaped when its plain form would not read back as it
+// is: a line end would break the line, and a name that ends as the absent
+// marker does would lose that end to it.
+bool NeedsEscape(const std::string& drive) {
+  return drive.find_first_of("\r\n") != std::string::npos || drive.ends_with(kAbsentClose);
+}
+
+// The escaped form starts with a backslash, which no plain name does (they
+// all start with "/"); in it a backslash and three octal digits stand for a
+// byte: every backslash, line end, and a last character that is a blank or
+// a closing parenthesis.
+constexpr char kEscape = '\\';
+
+void AppendOctal(std::string& text, unsigned char byte) {
+  text.push_back(kEscape);
+  text.push_back(static_cast<char>('0' + ((byte >> 6) & 7)));
+  text.push_back(static_cast<char>('0' + ((byte >> 3) & 7)));
+  text.push_back(static_cast<char>('0' + (byte & 7)));
+}
+
+std::string Escaped(const std::string& drive) {
+  std::string text(1, kEscape);
+  for (std::size_t i = 0; i < drive.size(); ++i) {
+    const char c = drive[i];
+    const bool last = i + 1 == drive.size();
+    if (c == kEscape || c == '\r' || c == '\n' || (last && (c == ')' || IsBlank(c)))) {
+      AppendOctal(text, static_cast<unsigned char>(c));
+    } else {
+      text.push_back(c);
+    }
+  }
+  return text;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+  std::string drive;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kEscape) {
+      drive.push_back(text[i]);
+      continue;
+    }
+    if (i + 3 >= text.size()) return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t j = i + 1; j <= i + 3; ++j) {
+      if (text[j] < '0' || text[j] > '7') return std::nullopt;
+      value = value * 8 + static_cast<unsigned>(text[j] - '0');
+    }
+    if (value > 0xFF) return std::nullopt;
+    drive.push_back(static_cast<char>(value));
+    i += 3;
+  }
+  return drive;
+}
+
+std::vector<ProfileEntry> LetterEntries(const std::vector<RememberedLetter>& lines) {
+  std::vector<ProfileEntry> entries;
+  for (const RememberedLetter& line : lines) {
+    entries.push_back({kLettersSection, std::string(1, line.letter), FormatLetterValue(line)});
+  }
+  return entries;
 }
 
 }  // namespace
 
 std::string FormatLetterValue(const RememberedLetter& line) {
-  std::string value = line.drive;
+  std::string value = NeedsEscape(line.drive) ? Escaped(line.drive) : line.drive;
   if (line.absent_since) {
     value.append(kAbsentOpen).append(FormatStamp(*line.absent_since)).append(kAbsentClose);
   }
@@ -92,20 +149,30 @@ std::optional<RememberedLetter> ParseLetterLine(std::string_view key, std::strin
       value = value.substr(0, open);
     }
   }
-  if (!value.starts_with('/')) {
+  if (value.starts_with(kEscape)) {
+    std::optional<std::string> drive = Unescaped(value.substr(1));
+    if (!drive) {
+      why = "a backslash is not followed by three octal digits";
+      return std::nullopt;
+    }
+    line.drive = std::move(*drive);
+  } else {
+    line.drive = std::string(value);
+  }
+  if (!line.drive.starts_with('/')) {
     why = "names no mount point or /dev/disk link";
     return std::nullopt;
   }
-  line.drive = std::string(value);
   return line;
 }
 
 SettingsLetterMemory::SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say)
     : profile_(std::move(profile)), say_(std::move(say)) {}
 
-std::vector<RememberedLetter> SettingsLetterMemory::Recall() {
+std::vector<RememberedLetter> SettingsLetterMemory::Parse(
+    const std::vector<std::pair<std::string, std::string>>& held) {
   std::vector<RememberedLetter> lines;
-  for (const auto& [key, value] : profile_->ReadSection(kLettersSection)) {
+  for (const auto& [key, value] : held) {
     std::string why;
     if (auto line = ParseLetterLine(key, value, why)) {
       lines.push_back(std::move(*line));
@@ -117,24 +184,103 @@ std::vector<RememberedLetter> SettingsLetterMemory::Recall() {
   return lines;
 }
 
-void SettingsLetterMemory::Keep(const std::vector<RememberedLetter>& lines) {
+std::vector<RememberedLetter> SettingsLetterMemory::Pending(
+    const std::vector<RememberedLetter>& lines) const {
   std::vector<RememberedLetter> pending = unsaved_;
   ReplaceLetterLines(pending, lines);
-  std::vector<ProfileEntry> entries;
-  std::vector<RememberedLetter> unwritable;
-  for (const RememberedLetter& line : pending) {
-    if (FitsOnALine(line.drive)) {
-      entries.push_back({kLettersSection, std::string(1, line.letter), FormatLetterValue(line)});
-    } else {
-      unwritable.push_back(line);
-    }
-  }
+  return pending;
+}
+
+std::vector<RememberedLetter> SettingsLetterMemory::Recall() {
+  return Parse(profile_->ReadSection(kLettersSection));
+}
+
+void SettingsLetterMemory::Keep(const std::vector<RememberedLetter>& lines) {
+  std::vector<RememberedLetter> pending = Pending(lines);
   // A file that refuses changes nothing else: its letters hold for this run.
-  if (entries.empty() || profile_->WriteEntries(entries)) {
-    unsaved_ = std::move(unwritable);
+  if (pending.empty() || profile_->WriteEntries(LetterEntries(pending))) {
+    unsaved_.clear();
   } else {
     unsaved_ = std::move(pending);
   }
+}
+
+std::vector<RememberedLetter> SettingsLetterMemory::Revise(const Decide& decide) {
+  std::vector<RememberedLetter> after;
+  std::vector<RememberedLetter> pending;
+  const bool written = profile_->ReviseSection(
+      kLettersSection, [&](const std::vector<std::pair<std::string, std::string>>& held) {
+        after = Parse(held);
+        const std::vector<RememberedLetter> keep = decide(after);
+        ReplaceLetterLines(after, keep);
+        pending = Pending(keep);
+        return LetterEntries(pending);
+      });
+  unsaved_ = written ? std::vector<RememberedLetter>{} : std::move(pending);
+  return after;
+}
+
+// The settings' profile of the memory's file: the letters a failed write
+// left behind go with the next write of the settings, in the same step.
+class SettingsLetterMemory::CarryingProfile : public Profile {
+ public:
+  CarryingProfile(std::unique_ptr<Profile> inner, SettingsLetterMemory& memory)
+      : inner_(std::move(inner)), memory_(memory) {}
+
+  std::string ReadString(std::string_view section, std::string_view key,
+                         std::string_view fallback) override {
+    return inner_->ReadString(section, key, fallback);
+  }
+  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) override {
+    return inner_->ReadSection(section);
+  }
+  bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
+    if (memory_.unsaved_.empty()) return inner_->WriteEntries(entries);
+    const bool written = inner_->ReviseSection(
+        kLettersSection, [&](const std::vector<std::pair<std::string, std::string>>& held) {
+          std::vector<ProfileEntry> all = entries;
+          for (const RememberedLetter& line : memory_.unsaved_) {
+            if (!GivenElsewhere(held, line)) {
+              all.push_back(LetterEntries({line}).front());
+            }
+          }
+          return all;
+        });
+    if (written) memory_.unsaved_.clear();
+    return written;
+  }
+  bool ReviseSection(std::string_view section, const SectionChange& change) override {
+    return inner_->ReviseSection(section, change);
+  }
+  std::string WriteFailureReason() const override { return inner_->WriteFailureReason(); }
+  const std::string& Path() const override { return inner_->Path(); }
+  char DecimalSeparator() const override { return inner_->DecimalSeparator(); }
+
+ private:
+  // The file holds the line's letter for another drive: written by another
+  // run, or by hand, since this run's write failed.
+  static bool GivenElsewhere(const std::vector<std::pair<std::string, std::string>>& held,
+                             const RememberedLetter& line) {
+    for (const auto& [key, value] : held) {
+      std::string why;
+      const auto there = ParseLetterLine(key, value, why);
+      if (there && there->letter == line.letter) return there->drive != line.drive;
+    }
+    return false;
+  }
+
+  std::unique_ptr<Profile> inner_;
+  SettingsLetterMemory& memory_;
+};
+
+FileAccess SettingsLetterMemory::Carrying(FileAccess access) {
+  ProfileOpener open = std::move(access.open_profile);
+  access.open_profile = [this, open](const std::string& path) -> std::unique_ptr<Profile> {
+    std::unique_ptr<Profile> profile = open(path);
+    if (!profile || path != profile_->Path()) return profile;
+    return std::make_unique<CarryingProfile>(std::move(profile), *this);
+  };
+  return access;
 }
 
 void SettingsLetterMemory::Complain(const std::string& text) {

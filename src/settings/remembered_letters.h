@@ -24,16 +24,21 @@
 
 #include "drives/letter_memory.h"
 #include "settings/profile.h"
+#include "settings/program_files.h"
 
 namespace quorbel {
 
 inline constexpr char kLettersSection[] = "Letters";
 
-// The value of a line: the drive, and the date it went away when it has.
+// The value of a line: the drive, and the date it went away when it has. A
+// name that would not read back as it is (one with a line end, or one that
+// ends as the date does) is written escaped: a backslash first, then the
+// name with a backslash and three octal digits for each byte that would be
+// lost, as the mount table writes them ("\\/mnt/two\\012lines").
 std::string FormatLetterValue(const RememberedLetter& line);
 // One line of the section; nothing, with why in why, when it names no letter
 // (the key is not one letter A to Z, in either case) or no drive (the value
-// does not start with "/", or its date cannot be read).
+// does not start with "/", its escapes or its date cannot be read).
 std::optional<RememberedLetter> ParseLetterLine(std::string_view key, std::string_view value,
                                                 std::string& why);
 
@@ -45,18 +50,34 @@ class SettingsLetterMemory : public LetterMemory {
   SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say);
 
   std::vector<RememberedLetter> Recall() override;
-  // Lines the file refuses (read-only, protected, no room) or cannot hold (a
-  // drive whose name runs over a line's end) stay with this memory and are
-  // tried again at the next Keep.
+  // Lines the file refuses (read-only, protected, no room) stay with this
+  // memory, recalled for the run, and are tried again at the next Keep and
+  // with the settings at close (see Carrying).
   void Keep(const std::vector<RememberedLetter>& lines) override;
+  // Under the settings file's lock, against its [Letters] as they are then.
+  std::vector<RememberedLetter> Revise(const Decide& decide) override;
   // Says "<file>: [Letters] <text>", once per text.
   void Complain(const std::string& text) override;
 
+  // The same access, whose profile of this memory's file also writes, with
+  // the settings, the lines a failed write left with this memory: so that a
+  // run whose letters could not be kept says so, with the system's reason,
+  // as it does for the settings. A line the file gave meanwhile to another
+  // drive stays as the file has it. The memory must outlive what this
+  // gives.
+  FileAccess Carrying(FileAccess access);
+
  private:
+  class CarryingProfile;
+
+  std::vector<RememberedLetter> Parse(const std::vector<std::pair<std::string, std::string>>& held);
+  // The lines not yet written, with lines: what the next write must hold.
+  std::vector<RememberedLetter> Pending(const std::vector<RememberedLetter>& lines) const;
+
   std::unique_ptr<Profile> profile_;
   Say say_;
   std::set<std::string> said_;
-  std::vector<RememberedLetter> unsaved_;  // remembered for this run only
+  std::vector<RememberedLetter> unsaved_;  // not written yet: for this run until they are
 };
 
 }  // namespace quorbel

@@ -30,6 +30,18 @@ TEST(RememberedLetters, LinesReadBackAsWritten) {
       // Blanks at the end would be lost without the quotes.
       {{'H', "/mnt/odd ", {}}, "\"/mnt/odd \""},
       {{'J', "/mnt/leap", 951782400}, "/mnt/leap (absent since 2000-02-29 00:00:00 UTC)"},
+      // Names that would not read back plainly are escaped, behind a
+      // backslash no plain name starts with.
+      {{'K', "/mnt/two\nlines", {}}, "\\/mnt/two\\012lines"},
+      {{'L', "/mnt/cr\rhere", 0}, "\\/mnt/cr\\015here (absent since 1970-01-01 00:00:00 UTC)"},
+      {{'M', "/mnt/x (absent since 2020-01-01 00:00:00 UTC)", {}},
+       "\\/mnt/x (absent since 2020-01-01 00:00:00 UTC\\051"},
+      {{'N', "/mnt/x (absent since 2020-01-01 00:00:00 UTC)", 1748786607},
+       "\\/mnt/x (absent since 2020-01-01 00:00:00 UTC\\051 (absent since 2025-06-01 14:03:27 "
+       "UTC)"},
+      {{'O', "/mnt/back\\slash\n ", {}}, "\\/mnt/back\\134slash\\012\\040"},
+      // A backslash in a plain name is only itself.
+      {{'P', "/mnt/a\\012b", {}}, "/mnt/a\\012b"},
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.value);
@@ -124,13 +136,58 @@ TEST(RememberedLetters, AFileThatRefusesKeepsTheLettersForTheRun) {
   EXPECT_TRUE(m.said.empty()) << "a refused file says nothing of letters";
 }
 
-TEST(RememberedLetters, ANameThatRunsOverALineIsKeptForTheRunOnly) {
+TEST(RememberedLetters, ANameThatRunsOverALineIsWrittenAndReadBack) {
   Memory m;
   m.memory->Keep({{'D', "/mnt/two\nlines", {}}, {'E', "/mnt/qb", {}}});
-  EXPECT_EQ(Value(m, "D"), "(none)");
+  EXPECT_EQ(Value(m, "D"), "\\/mnt/two\\012lines");
   EXPECT_EQ(Value(m, "E"), "/mnt/qb");
   EXPECT_EQ(m.memory->Recall(),
-            (std::vector<RememberedLetter>{{'E', "/mnt/qb", {}}, {'D', "/mnt/two\nlines", {}}}));
+            (std::vector<RememberedLetter>{{'D', "/mnt/two\nlines", {}}, {'E', "/mnt/qb", {}}}));
+}
+
+TEST(RememberedLetters, ReviseDecidesOnTheFileAsItIsThen) {
+  Memory m;
+  m.profile->section_lines.push_back({"Letters", "D", "/mnt/other"});
+  std::vector<RememberedLetter> seen;
+  const auto after = m.memory->Revise([&](const std::vector<RememberedLetter>& held) {
+    seen = held;
+    return std::vector<RememberedLetter>{{'E', "/mnt/mine", {}}};
+  });
+  EXPECT_EQ(seen, (std::vector<RememberedLetter>{{'D', "/mnt/other", {}}}));
+  EXPECT_EQ(after,
+            (std::vector<RememberedLetter>{{'D', "/mnt/other", {}}, {'E', "/mnt/mine", {}}}));
+  EXPECT_EQ(Value(m, "E"), "/mnt/mine");
+}
+
+TEST(RememberedLetters, UnsavedLinesGoWithTheSettingsAndTheirFailureIsReported) {
+  Memory m;
+  m.profile->refuse_writes = true;
+  m.memory->Revise([](const std::vector<RememberedLetter>&) {
+    return std::vector<RememberedLetter>{{'D', "/mnt/qa", {}}, {'E', "/mnt/qb", {}}};
+  });
+  EXPECT_EQ(Value(m, "D"), "(none)");
+  // The settings' own profile of the same file, as the window opens it.
+  FakeProfile* settings = nullptr;
+  const FileAccess access =
+      m.memory->Carrying({[&settings, &m](const std::string&) -> std::unique_ptr<Profile> {
+                            auto owned = std::make_unique<FakeProfile>();
+                            owned->section_lines = m.profile->section_lines;
+                            settings = owned.get();
+                            return owned;
+                          },
+                          nullptr});
+  auto profile = access.open_profile(m.profile->path);
+  settings->refuse_writes = true;
+  EXPECT_FALSE(profile->WriteEntries({{"Window", "Left", "1"}}))
+      << "a write of the settings that would not take the letters fails";
+  settings->refuse_writes = false;
+  // Meanwhile another run gave E: to a drive of its own.
+  settings->section_lines.push_back({"Letters", "E", "/mnt/theirs"});
+  EXPECT_TRUE(profile->WriteEntries({{"Window", "Left", "1"}}));
+  const auto value = [&](const char* key) { return settings->values[{"Letters", key}]; };
+  EXPECT_EQ(value("D"), "/mnt/qa");
+  EXPECT_EQ(value("E"), "") << "another run's line stays";
+  EXPECT_EQ((settings->values[{"Window", "Left"}]), "1");
 }
 
 TEST(RememberedLetters, EachIgnoredLineIsSaidOnce) {

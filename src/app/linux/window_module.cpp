@@ -41,9 +41,12 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
 
     const ProgramFiles files{settings_path, log_path};
     // The same letters as the run without a window, kept in the same file.
-    const FileAccess access = SystemFileAccess();
-    SettingsLetterMemory letters(access.open_profile(files.settings_path),
+    const FileAccess system = SystemFileAccess();
+    SettingsLetterMemory letters(system.open_profile(files.settings_path),
                                  [](const std::string& text) { SayOnStandardError(text); });
+    // Letters a failed write left unsaved go with the settings at close,
+    // whose failure is reported.
+    const FileAccess access = letters.Carrying(system);
     LinuxDriveSource source("/", letters);
     LinuxLetterWorkers workers(source);
     // Only an open window follows drives; the unattended run scans once and

@@ -48,24 +48,26 @@ void LinuxDriveSource::BeginScan() {
       table == linux_drives::MountTableFile::Outcome::kUnchanged && remembered == remembered_) {
     return;
   }
-  TakePicture(std::move(remembered));
+  TakePicture();
 }
 
-void LinuxDriveSource::TakePicture(std::vector<RememberedLetter> remembered) {
+void LinuxDriveSource::TakePicture() {
   const DrivePicture picture =
       SurveyDrives(mount_table_.text(), sys_, block_devices_.Names(), UnderRoot(root_, "dev"));
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
+  // The letters are given out against the lines as the memory holds them
+  // now, and kept in the same step: another program sharing the memory may
+  // have kept some since BeginScan looked.
   LetterChanges changes;
-  letters_ = GiveLastingLetters(picture, remembered, now, changes);
+  std::vector<RememberedLetter> remembered =
+      memory_.Revise([&](const std::vector<RememberedLetter>& held) {
+        changes = LetterChanges{};
+        letters_ = GiveLastingLetters(picture, held, now, changes);
+        return changes.keep;
+      });
   for (const std::string& complaint : changes.complaints) memory_.Complain(complaint);
-  if (!changes.keep.empty()) {
-    memory_.Keep(changes.keep);
-    // What the memory holds now, so that the picture's own lines are no
-    // reason for another.
-    remembered = memory_.Recall();
-  }
   remembered_ = std::move(remembered);
   ids_known_ = mount_table_.from_kernel();
   have_picture_ = true;

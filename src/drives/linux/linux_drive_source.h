@@ -55,7 +55,7 @@ class LinuxDriveSource : public DriveSource {
     DiskSpace space;
   };
 
-  void TakePicture(std::vector<RememberedLetter> remembered);
+  void TakePicture();
 
   std::string root_;
   RunLetterMemory run_memory_;

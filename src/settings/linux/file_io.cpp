@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/linux/deferred_signals.h"
 #include "platform/linux/system_text.h"
@@ -39,11 +43,17 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& contents, std::st
   // Something else may have taken the file's place since: never wait on it.
   UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return errno == ENOENT ? ReadStatus::kMissing : Unreadable(errno, reason);
-  if (::fstat(file.get(), &status) != 0) return Unreadable(errno, reason);
+  return ReadOpenFile(file.get(), contents, reason);
+}
+
+ReadStatus ReadOpenFile(int file, std::string& contents, std::string* reason) {
+  contents.clear();
+  struct stat status {};
+  if (::fstat(file, &status) != 0) return Unreadable(errno, reason);
   if (!S_ISREG(status.st_mode)) return Unreadable("not a regular file", reason);
   char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+  for (off_t offset = 0;;) {
+    const ssize_t got = ::pread(file, buffer, sizeof buffer, offset);
     if (got == 0) return ReadStatus::kOk;
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
@@ -55,6 +65,7 @@ ReadStatus ReadWholeFile(const std::string& path, std::string& contents, std::st
       return Unreadable(EFBIG, reason);
     }
     contents.append(buffer, static_cast<std::size_t>(got));
+    offset += got;
   }
 }
 
@@ -79,11 +90,11 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The name a write to path lands on: the end of its chain of symbolic links,
-// which need not exist yet. A link to a shared file or another program's log
-// must go on pointing at the file that is updated, not be replaced by a
-// file of its own. Empty when the links go round in a loop.
-std::string FinalTarget(std::string path) {
+}  // namespace
+
+// A link to a shared file or another program's log must go on pointing at
+// the file that is updated, not be replaced by a file of its own.
+std::string LinkTarget(std::string path) {
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
     char target[4096];
     const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
@@ -97,6 +108,8 @@ std::string FinalTarget(std::string path) {
   }
   return {};
 }
+
+namespace {
 
 // Hands the failure's reason, errno as it stands, to whoever asked for it.
 ReplaceResult Failed(ReplaceResult result, int error, std::string* reason) {
@@ -115,10 +128,60 @@ ReplaceResult WriteInPlace(UniqueFd& file, std::string_view bytes, std::string* 
              : Failed(ReplaceResult::kWriteFailed, errno, reason);
 }
 
+// The new file takes over the old one's owner, group, mode, ACL and other
+// extended attributes, so that a run as root in a user's folder leaves the
+// user's files the user's, and a shared file stays shared. What cannot be
+// carried over (another's file, not run as root) fails the replacement: the
+// old file stays, and the reason says what would have been lost.
+bool KeepAttributes(int file, const std::string& original, const struct stat& existing,
+                    std::string* reason) {
+  const auto failed = [reason](const char* what, int error) {
+    if (reason != nullptr)
+      *reason = std::string("cannot keep its ") + what + ": " + SystemErrorText(error);
+    return false;
+  };
+  struct stat made {};
+  if (::fstat(file, &made) != 0) return failed("owner", errno);
+  if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
+      ::fchown(file, existing.st_uid, existing.st_gid) != 0) {
+    return failed(made.st_uid != existing.st_uid ? "owner" : "group", errno);
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (::fchmod(file, existing.st_mode & 07777) != 0) return failed("mode", errno);
+  std::vector<char> names(1024);
+  ssize_t length = 0;
+  for (;;) {
+    length = ::listxattr(original.c_str(), names.data(), names.size());
+    if (length >= 0) break;
+    if (errno == ENOTSUP) return true;  // a file system without them
+    if (errno != ERANGE) return failed("extended attributes", errno);
+    names.resize(names.size() * 4);
+  }
+  std::vector<char> value;
+  std::vector<char> present;
+  for (const char* name = names.data(); name < names.data() + length;
+       name += std::strlen(name) + 1) {
+    ssize_t size = ::getxattr(original.c_str(), name, nullptr, 0);
+    if (size < 0) return failed("extended attributes", errno);
+    value.resize(static_cast<std::size_t>(size) + 1);
+    size = ::getxattr(original.c_str(), name, value.data(), value.size());
+    if (size < 0) return failed("extended attributes", errno);
+    // One the new file was given already (a security label) needs no rights.
+    present.resize(value.size());
+    const ssize_t there = ::fgetxattr(file, name, present.data(), present.size());
+    if (there == size && std::equal(value.begin(), value.begin() + size, present.begin())) continue;
+    if (::fsetxattr(file, name, value.data(), static_cast<std::size_t>(size), 0) != 0) {
+      return failed(
+          std::strcmp(name, "system.posix_acl_access") == 0 ? "ACL" : "extended attributes", errno);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 ReplaceResult CheckReplaceable(const std::string& path, std::string* reason) {
-  const std::string target = FinalTarget(path);
+  const std::string target = LinkTarget(path);
   if (target.empty()) return Failed(ReplaceResult::kCannotCreate, ELOOP, reason);
   struct stat existing {};
   if (::stat(target.c_str(), &existing) == 0) {
@@ -141,7 +204,7 @@ ReplaceResult CheckReplaceable(const std::string& path, std::string* reason) {
 
 ReplaceResult ReplaceFileContents(const std::string& path, std::string_view bytes,
                                   std::string* reason) {
-  const std::string target = FinalTarget(path);
+  const std::string target = LinkTarget(path);
   if (target.empty()) return Failed(ReplaceResult::kCannotCreate, ELOOP, reason);
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
@@ -171,7 +234,10 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
   ::unlink(temporary.c_str());  // a leftover of an earlier process with our number
   UniqueFd file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_TRUNC | O_CLOEXEC, 0666));
   if (file.get() < 0) return Failed(ReplaceResult::kCannotCreate, errno, reason);
-  if (exists) ::fchmod(file.get(), existing.st_mode & 07777);
+  if (exists && !KeepAttributes(file.get(), target, existing, reason)) {
+    ::unlink(temporary.c_str());
+    return ReplaceResult::kCannotCreate;
+  }
   if (!WriteAll(file.get(), bytes) || ::fsync(file.get()) != 0 || !file.Close()) {
     const int error = errno;
     ::unlink(temporary.c_str());

@@ -21,6 +21,13 @@ inline constexpr std::size_t kMaxReadSize = std::size_t{16} << 20;
 ReadStatus ReadWholeFile(const std::string& path, std::string& contents,
                          std::string* reason = nullptr);
 
+// The name a write to path lands on: the end of its chain of symbolic
+// links, which need not exist yet. Empty when the links go round in a loop.
+std::string LinkTarget(std::string path);
+
+// The whole of a regular file already open, as ReadWholeFile reads it.
+ReadStatus ReadOpenFile(int file, std::string& contents, std::string* reason = nullptr);
+
 // Whether ReplaceFileContents would be let replace the file at path (after
 // its links), found without writing anything: kOk, or its failure and
 // reason. For a file whose contents need no change, so that a file that

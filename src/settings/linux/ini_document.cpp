@@ -76,9 +76,12 @@ IniDocument IniDocument::Parse(std::string_view text) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     std::string_view line_end = end == std::string_view::npos ? "" : kLf;
-    if (!line.empty() && line.back() == '\r') {
+    // A carriage return is part of the line's end only before a line feed:
+    // anywhere else (the file's last byte) it is the line's, kept as read,
+    // so that the line means the same once written back.
+    if (!line_end.empty() && !line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
-      if (!line_end.empty()) line_end = kCrLf;
+      line_end = kCrLf;
     }
     document.lines_.push_back(Classify(std::string(line)));
     document.lines_.back().end = line_end;
@@ -134,7 +137,9 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     std::string header;
     header.append("[").append(section).append("]");
     lines_.push_back(Classify(std::move(header)));
+    lines_.back().end = line_end_;
     lines_.push_back(Classify(std::move(text)));
+    lines_.back().end = line_end_;
     return;
   }
   // Past the header: update the key, or remember the section's last
@@ -149,7 +154,9 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     }
     if (!Trim(lines_[j].text).empty()) insert_at = j + 1;
   }
-  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at), Classify(std::move(text)));
+  const auto added = lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at),
+                                   Classify(std::move(text)));
+  added->end = line_end_;
 }
 
 std::string IniDocument::Serialize() const {
@@ -158,8 +165,17 @@ std::string IniDocument::Serialize() const {
   std::string text;
   text.reserve(size);
   if (byte_order_mark_) text.append(kByteOrderMark);
-  for (const Line& line : lines_)
-    text.append(line.text).append(line.end.empty() ? line_end_ : line.end);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const Line& line = lines_[i];
+    // A last line the file ended without stays so; one that others now
+    // follow takes the file's end.
+    // A carriage return it ends with must stay its own: a line feed alone
+    // after it would make it the line's end.
+    const bool last = i + 1 == lines_.size();
+    std::string_view end = line.end;
+    if (end.empty() && !last) end = line.text.ends_with('\r') ? kCrLf : line_end_;
+    text.append(line.text).append(end);
+  }
   return text;
 }
 

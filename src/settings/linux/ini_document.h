@@ -12,7 +12,7 @@ namespace quorbel {
 
 class IniDocument {
  public:
-  // LF and CR LF line ends are both read. A UTF-8 byte-order mark in front,
+  // LF and CR LF line ends are both read; a lone CR ends no line. A UTF-8 byte-order mark in front,
   // as Windows editors save one, is not part of the first line.
   static IniDocument Parse(std::string_view text);
 
@@ -30,8 +30,10 @@ class IniDocument {
 
   // The whole file behind the byte-order mark when the parsed text had one.
   // Every line keeps the end it was read with, LF or CR LF, so that lines
-  // written by hand come back as they were; new lines, and a last line that
-  // had none, take the end of the file's first line, CR LF in a new file.
+  // written by hand come back as they were, and a file that ended without
+  // one still does; new lines, and a last line that had none when lines
+  // now follow it, take the end of the file's first line, CR LF in a new
+  // file. A carriage return not followed by a line feed is part of its line.
   std::string Serialize() const;
 
  private:

@@ -1,9 +1,11 @@
 // The profile on Linux: our own INI reader and writer in the form the
 // Windows profile calls give the file.
+#include <functional>
 #include <optional>
 
 #include "settings/linux/file_io.h"
 #include "settings/linux/ini_document.h"
+#include "settings/linux/settings_lock.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
 
@@ -37,13 +39,37 @@ class IniProfile : public Profile {
   }
 
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
-    // Start from the file as it is now, so that whatever else it holds,
-    // edited by hand meanwhile or not, survives.
-    std::string text;
+    return Update([&entries](const IniDocument&) { return entries; });
+  }
+
+  bool ReviseSection(std::string_view section, const SectionChange& change) override {
+    return Update([&](const IniDocument& held) { return change(held.Section(section)); });
+  }
+
+  std::string WriteFailureReason() const override { return write_failure_; }
+
+  const std::string& Path() const override { return path_; }
+
+ private:
+  // One read, change and write under the lock. Start from the file as it is
+  // now, so that whatever else it holds, edited by hand or written by
+  // another run meanwhile, survives.
+  bool Update(const std::function<std::vector<ProfileEntry>(const IniDocument&)>& change) {
     write_failure_.clear();
-    const ReadStatus status = ReadWholeFile(path_, text, &write_failure_);
-    if (status == ReadStatus::kFailed) return false;
+    const SettingsLock lock = SettingsLock::Take(path_);
+    std::string text;
+    // Through the lock's own descriptor when it has one: the very file
+    // locked, and no second descriptor where they are few.
+    const ReadStatus status = lock.file() >= 0 ? ReadOpenFile(lock.file(), text, &write_failure_)
+                                               : ReadWholeFile(path_, text, &write_failure_);
     IniDocument document = IniDocument::Parse(text);
+    const std::vector<ProfileEntry> entries = change(document);
+    if (status == ReadStatus::kFailed) return false;
+    if (!lock.acquired()) {
+      write_failure_ = lock.Failure();
+      return false;
+    }
+    if (entries.empty()) return true;
     for (const ProfileEntry& entry : entries) document.Set(entry.section, entry.key, entry.value);
     const std::string bytes = document.Serialize();
     // Most runs change nothing: writing the same bytes again would cost a
@@ -56,11 +82,6 @@ class IniProfile : public Profile {
     return ReplaceFileContents(path_, bytes, &write_failure_) == ReplaceResult::kOk;
   }
 
-  std::string WriteFailureReason() const override { return write_failure_; }
-
-  const std::string& Path() const override { return path_; }
-
- private:
   std::string path_;
   std::optional<IniDocument> document_;
   std::string write_failure_;

@@ -13,6 +13,7 @@
 #include "platform/win32/system_error_text.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
+#include "settings/win32/file_turn.h"
 #include "settings/win32/refused_writes.h"
 
 namespace quorbel {
@@ -59,6 +60,9 @@ ReplaceResult ReplaceFileContents(const std::string& path, std::string_view byte
   const std::wstring target = Utf8ToWide(path);
   std::wstring directory = Utf8ToWide(DirectoryOf(path));
   if (directory.empty()) directory = L".";
+  // Another run replacing the same file meanwhile would have it open.
+  const FileTurn turn(path);
+  if (!turn.acquired()) return failed(ReplaceResult::kCannotCreate, ERROR_TIMEOUT);
   if (unsigned long refused = 0; ExistingFileRefusesWrites(path, &refused)) {
     return failed(ReplaceResult::kCannotCreate, refused);
   }

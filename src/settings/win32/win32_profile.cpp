@@ -9,6 +9,7 @@
 #include "platform/win32/system_error_text.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
+#include "settings/win32/file_turn.h"
 #include "settings/win32/refused_writes.h"
 
 namespace quorbel {
@@ -54,6 +55,12 @@ class Win32Profile : public Profile {
     // Windows' own calls refuse a read-only file; not every implementation
     // of them does.
     write_failure_.clear();
+    // The entries go in as one step that other runs wait for.
+    const FileTurn turn(path_);
+    if (!turn.acquired()) {
+      write_failure_ = SystemErrorText(ERROR_TIMEOUT);
+      return false;
+    }
     if (unsigned long refused = 0; ExistingFileRefusesWrites(path_, &refused)) {
       write_failure_ = SystemErrorText(refused);
       return false;

@@ -97,6 +97,34 @@ TEST(IniDocument, LinesKeepTheirEnds) {
   }
 }
 
+// A file is written back as it was read where nothing changed: a last line
+// without an end keeps none, and a carriage return that ends no line stays
+// part of its line, meaning the same after a write as before.
+TEST(IniDocument, LinesNothingChangedMeanTheSameWrittenBack) {
+  const struct {
+    const char* text;
+    const char* height;  // Window Height as read, before and after
+  } cases[] = {
+      {"[Window]\nHeight=250", "250"},
+      {"[Window]\r\nHeight=250\r\r", "250\r\r"},
+      {"[Window]\r\nHeight=250\r", "250\r"},
+      {"[Window]\r\nHeight=2\r50\r\n", "2\r50"},
+      {"[Font]\nSize=10<\r\n[Window]\r\nHeight=250\r\r", "250\r\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const IniDocument document = IniDocument::Parse(c.text);
+    EXPECT_EQ(document.Get("Window", "Height"), c.height);
+    EXPECT_EQ(document.Serialize(), c.text);
+    IniDocument changed = IniDocument::Parse(c.text);
+    changed.Set("Font", "Name", "Terminal");
+    EXPECT_EQ(IniDocument::Parse(changed.Serialize()).Get("Window", "Height"), c.height);
+    // A section added after the last line.
+    changed.Set("Other", "Key", "1");
+    EXPECT_EQ(IniDocument::Parse(changed.Serialize()).Get("Window", "Height"), c.height);
+  }
+}
+
 TEST(IniDocument, NewFileGetsSectionsInTheOrderWritten) {
   IniDocument document = IniDocument::Parse("");
   document.Set("Font", "Size", "10");
