@@ -2,6 +2,7 @@
 // sequences and the handlers, working on a FormView.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,7 +86,7 @@ class TForm1 {
   void WriteLog();
   void ReportUnmeasured();
   void CheckFullness();
-  void ReportError(const char* what);
+  void ReportError(const std::exception& error);
 
   FormView& view_;
   LetterWorkers& workers_;
@@ -96,7 +97,8 @@ class TForm1 {
   DriveTable DriveTable_;
   std::vector<std::string> report_;
   bool close_failed_ = false;
-  std::vector<std::string> errors_;  // every error shown, in its box's words
+  std::vector<std::string> errors_;    // every error shown, in its box's words
+  std::vector<std::string> problems_;  // the same, as the monitoring outputs say them
   std::vector<DriveVerdict> verdicts_;
   bool scanning_ = false;    // a scan is under way (a modal box may pump events meanwhile)
   bool rescan_due_ = false;  // drives changed since the last scan began

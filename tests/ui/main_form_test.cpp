@@ -413,7 +413,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        1,
        false,
        kExitCritical,
-       {"E: cannot be read"}},
+       {"E: cannot be read (the system gave no figures)"}},
       // An empty card reader or optical drive is normal, limit or not.
       {"no_medium_listed",
        {{{"Alert", "UsedPercent"}, "90"},
@@ -440,7 +440,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        1,
        false,
        kExitCritical,
-       {"E: cannot be read"}},
+       {"E: cannot be read (the system gave no figures)"}},
       {"several_in_letter_order",
        {{{"Alert", "UsedPercent"}, "80"}, {{"SetUp", "ScanRemote"}, "1"}},
        {{'C', DiskUsed(85)},
@@ -476,7 +476,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        1,
        true,
        kExitCritical,
-       {"C: 99% used (limit 90%)", "E: cannot be read"},
+       {"C: 99% used (limit 90%)", "E: cannot be read (the system gave no figures)"},
        true},
       {"interactive", limit90, {{'C', DiskUsed(95)}}, 0, false, kExitOk, {}},
   };
@@ -603,13 +603,18 @@ TEST(FullnessAlertTest, DrivesTheSystemGaveNoMeansToMeasureAreErrorsNotAlerts) {
     std::vector<std::string> alerts;
   };
   const Case cases[] = {
-      {"none", {}, 1, kExitCritical, {}, {"C: 95% used (limit 90%)", "N: cannot be read"}},
+      {"none",
+       {},
+       1,
+       kExitCritical,
+       {},
+       {"C: 95% used (limit 90%)", "N: cannot be read (the system gave no figures)"}},
       {"pipe",
        {{'M', "pipe2: Too many open files"}},
        1,
        kExitCritical,
        {"M: cannot be measured (pipe2: Too many open files)"},
-       {"C: 95% used (limit 90%)", "N: cannot be read"}},
+       {"C: 95% used (limit 90%)", "N: cannot be read (the system gave no figures)"}},
       {"both",
        {{'M', "fork: Resource temporarily unavailable"}, {'N', "open: Too many open files"}},
        1,
@@ -767,10 +772,17 @@ TEST(FullnessAlertTest, CriticalDriveWinsOverALogThatCannotBeWritten) {
   ASSERT_EQ(view.errors.size(), 1u);
   const RunOutcome outcome = form.Outcome();
   EXPECT_EQ(outcome.result, CheckResult::kCritical);
-  EXPECT_EQ(outcome.problems, view.errors);
+  // The monitoring outputs say it in English, whatever the box says; the
+  // system's reason follows the file.
+  ASSERT_EQ(outcome.problems.size(), 1u);
+  const std::string problem = "cannot create " + files.log_path + " (";
+  EXPECT_EQ(outcome.problems[0].substr(0, problem.size()), problem) << outcome.problems[0];
+  EXPECT_EQ(outcome.problems[0].back(), ')');
+  EXPECT_NE(view.errors[0], outcome.problems[0]);
   const std::string status = CheckStatusText(outcome);
-  EXPECT_EQ(status.rfind("QUORBEL CRITICAL - C: 99% used, 1 kB free, " + view.errors[0] + " | ", 0),
-            0u)
+  EXPECT_EQ(
+      status.rfind("QUORBEL CRITICAL - C: 99% used, 1 kB free, " + outcome.problems[0] + " | ", 0),
+      0u)
       << status;
 }
 

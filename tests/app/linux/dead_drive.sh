@@ -154,15 +154,22 @@ if fuse_mount_start "$work/back2" "$work/inner" && fuse_mount_start "$work/inner
     dead=$(grep -c ':  Disk Read Error' "$log" 2>/dev/null)
     [ "$dead" -eq 3 ] || fail "run $run: $dead 'Disk Read Error' lines, not 3: $(cat "$log" 2>/dev/null)"
   done
-  # What the stuck child holds: its answer pipe, its drive's lock and the
-  # mount point it measures, nothing of the program's.
+  # What the stuck child holds: its answer pipe and its drive's lock,
+  # nothing of the program's and no descriptor on the mount it measures,
+  # which would keep lsof and fuser waiting on the dead share.
   for pid in $(stuck_children); do
     held=$(for fd in /proc/"$pid"/fd/*; do readlink "$fd"; done 2>/dev/null | sort)
-    if ! { [ "$(echo "$held" | grep -c .)" -eq 3 ] &&
+    if ! { [ "$(echo "$held" | grep -c .)" -eq 2 ] &&
       [ "$(echo "$held" | grep -c '^pipe:')" -eq 1 ] &&
-      [ "$(echo "$held" | grep -c "^$work/runtime/quorbel/")" -eq 1 ] &&
-      [ "$(echo "$held" | grep -cx "$work/outer")" -eq 1 ]; }; then
-      fail "the stuck child holds more than its pipe, its lock and its drive: $held"
+      [ "$(echo "$held" | grep -c "^$work/runtime/quorbel/")" -eq 1 ]; }; then
+      fail "the stuck child holds more than its pipe and its lock: $held"
+    fi
+    [ "$(readlink "/proc/$pid/cwd")" = / ] || fail "the stuck child works in $(readlink "/proc/$pid/cwd")"
+    # lsof looks at every open file of the process; it must answer.
+    if command -v lsof >/dev/null; then
+      timeout 20 lsof -n -p "$pid" >"$work/lsof" 2>&1
+      status=$?
+      [ "$status" -ne 124 ] || fail "lsof did not answer within 20 s on the stuck child"
     fi
   done
   # Once the inner server answers, the stuck child's call returns and it ends.
