@@ -165,12 +165,10 @@ if fuse_mount_start "$work/back2" "$work/inner" && fuse_mount_start "$work/inner
       fail "the stuck child holds more than its pipe and its lock: $held"
     fi
     [ "$(readlink "/proc/$pid/cwd")" = / ] || fail "the stuck child works in $(readlink "/proc/$pid/cwd")"
-    # lsof looks at every open file of the process; it must answer.
-    if command -v lsof >/dev/null; then
-      timeout 20 lsof -n -p "$pid" >"$work/lsof" 2>&1
-      status=$?
-      [ "$status" -ne 124 ] || fail "lsof did not answer within 20 s on the stuck child"
-    fi
+    # lsof and fuser stat every open file and the working directory of each
+    # process: here that must answer at once.
+    timeout 10 stat -L /proc/"$pid"/fd/* /proc/"$pid"/cwd >/dev/null 2>&1
+    [ "$?" -ne 124 ] || fail "stat of the stuck child's open files did not answer within 10 s"
   done
   # Once the inner server answers, the stuck child's call returns and it ends.
   dead_mount_release_all

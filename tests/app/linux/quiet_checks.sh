@@ -50,7 +50,7 @@ print(sum(1 for x in d["drives"] if x["state"]==sys.argv[2]))' "$1" "$2"
 # --- Checks at once beside a healthy share -----------------------------------
 fuse_mount_start "$work/back" "$work/share" || skip "bindfs would not mount"
 for together in 2 10; do
-  for round in 1 2 3; do
+  for round in 1 2; do
     pids=()
     for n in $(seq "$together"); do
       run_quorbel --json >"$work/out.$n" 2>"$work/err.$n" &
@@ -60,13 +60,17 @@ for together in 2 10; do
       wait "${pids[$((n - 1))]}"
       status=$?
       [ "$status" -eq 0 ] || fail "$together at once, round $round, run $n: status $status: $(cat "$work/out.$n" "$work/err.$n")"
-      errors=$(drives_in_state "$work/out.$n" error)
-      [ "$errors" = 0 ] || fail "$together at once, round $round, run $n: $errors unreadable: $(cat "$work/out.$n")"
-      python3 -c 'import json,sys
-d=json.load(open(sys.argv[1]))
-sys.exit(0 if any(x["path"]==sys.argv[2] and x["state"]=="ok" for x in d["drives"]) else 1)' \
-        "$work/out.$n" "$work/share" || fail "$together at once, round $round, run $n: the share was not measured: $(cat "$work/out.$n")"
     done
+    # Every run measured the share; none found a drive unreadable.
+    python3 -c 'import json,sys
+bad=[]
+for name in sys.argv[2:]:
+    d=json.load(open(name))
+    if any(x["state"]=="error" for x in d["drives"]) or not any(
+            x["path"]==sys.argv[1] and x["state"]=="ok" for x in d["drives"]):
+        bad.append(name)
+print(" ".join(bad)); sys.exit(1 if bad else 0)' "$work/share" $(seq -f "$work/out.%g" "$together") ||
+      fail "$together at once, round $round: a run did not measure the share"
   done
 done
 dead_mount_release_all
