@@ -27,15 +27,33 @@ std::string FiguresText(const DriveVerdict& verdict, bool with_free) {
   return text;
 }
 
-const char* ErrorReason(SlotCondition condition) {
-  switch (condition) {
+// Every state that is not the drive's figures says why, in the system's
+// words where it gave any.
+std::string ErrorReason(const DriveSlot& slot) {
+  switch (slot.condition) {
     case SlotCondition::kNoAnswer:
       return "cannot be read (no answer within 5 s)";
     case SlotCondition::kLibraryMissing:
       return "cannot be read (KERNEL32.DLL did not load)";
     default:
-      return "cannot be read";
+      break;
   }
+  return "cannot be read (" +
+         (slot.unread_reason.empty() ? std::string("the system gave no figures")
+                                     : slot.unread_reason) +
+         ")";
+}
+
+std::string NoAccessReason(const DriveSlot& slot) {
+  return "no access (" +
+         (slot.unread_reason.empty() ? std::string("this user may not reach it")
+                                     : slot.unread_reason) +
+         ")";
+}
+
+std::string GoneReason(const DriveSlot& slot) {
+  return slot.place.path.empty() ? std::string("gone (unmounted while measured)")
+                                 : "gone (no longer mounted at " + slot.place.path + ")";
 }
 
 DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits) {
@@ -66,7 +84,15 @@ DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits
     case SlotCondition::kUnreadable:
     case SlotCondition::kLibraryMissing:
       verdict.state = DriveState::kError;
-      verdict.reason = ErrorReason(slot.condition);
+      verdict.reason = ErrorReason(slot);
+      return verdict;
+    case SlotCondition::kNoAccess:
+      verdict.state = DriveState::kNoAccess;
+      verdict.reason = NoAccessReason(slot);
+      return verdict;
+    case SlotCondition::kGone:
+      verdict.state = DriveState::kGone;
+      verdict.reason = GoneReason(slot);
       return verdict;
     case SlotCondition::kFigures:
       break;
@@ -191,6 +217,10 @@ const char* StateWord(DriveState state) {
       return "no medium";
     case DriveState::kError:
       return "error";
+    case DriveState::kNoAccess:
+      return "no access";
+    case DriveState::kGone:
+      return "gone";
     case DriveState::kNotMeasured:
       break;
   }

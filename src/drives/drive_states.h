@@ -22,6 +22,8 @@ enum class DriveState {
   kNoMedium,     // a removable or optical drive with nothing in it: normal
   kError,        // a drive that should answer and does not, or fails: as bad as critical
   kNotMeasured,  // listed by its kind word alone, or the system gave no means to measure it
+  kNoAccess,     // this user may not reach it: no news about the drive, never an alert
+  kGone,         // unmounted or covered while the run measured it: no alert
 };
 
 // A run's overall result, numbered as monitoring engines number a check's
@@ -37,7 +39,8 @@ struct DriveVerdict {
   DriveLimits limits;
   DriveState state = DriveState::kNotMeasured;
   // Why the state is not ok, without the letter: "93% used (limit 90%)",
-  // "cannot be read", "no medium". Empty for ok and not measured.
+  // "cannot be read (Input/output error)", "no medium". Empty for ok and not
+  // measured.
   std::string reason;
 };
 

@@ -23,6 +23,15 @@
 
 namespace quorbel {
 
+// Why a measured drive gave no figures, where its worker can tell more than
+// that it failed.
+enum class UnreadCause : std::uint8_t {
+  kFailed,    // the drive answered with a failure, or the worker cannot tell
+  kNoAccess,  // this user may not reach it (a mount in another user's
+              // directory): the drive itself is not at fault
+  kGone,      // it was unmounted or covered by another mount after it was listed
+};
+
 // The outcome of a letter's whole work: its type code and, when the type and
 // the boxes ask for it (ShouldMeasure), what the drive said when measured.
 struct LetterAnswer {
@@ -34,6 +43,10 @@ struct LetterAnswer {
   // processes, no memory), in the system's words: the drive was never
   // asked, so its unreadable line says nothing about the drive.
   std::string unmeasured_reason;
+  // When measured and not reachable: why, and the system's words for it
+  // when it gave any ("Input/output error").
+  UnreadCause unread_cause = UnreadCause::kFailed;
+  std::string unread_reason;
 };
 
 // Where a letter's drive lives, for reports that name it: the mount point

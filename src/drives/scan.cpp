@@ -59,6 +59,21 @@ SlotCondition ConditionOf(const DriveFacts& facts, DriveTypeCode type) {
   return SlotCondition::kFigures;
 }
 
+// A drive the worker knows more about than that it failed.
+SlotCondition ConditionOf(const LetterAnswer& answer, DriveTypeCode type) {
+  const SlotCondition condition = ConditionOf(answer.facts, type);
+  if (condition != SlotCondition::kUnreadable) return condition;
+  switch (answer.unread_cause) {
+    case UnreadCause::kNoAccess:
+      return SlotCondition::kNoAccess;
+    case UnreadCause::kGone:
+      return SlotCondition::kGone;
+    case UnreadCause::kFailed:
+      break;
+  }
+  return condition;
+}
+
 using Answers = std::array<std::optional<LetterAnswer>, DriveCount>;
 
 // Starts every letter that is not still stuck from an earlier scan and
@@ -118,6 +133,7 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
     slot.condition = SlotCondition::kNotMeasured;
     slot.place = workers.PlaceOf(index);
     slot.unmeasured_reason = answer ? answer->unmeasured_reason : std::string();
+    slot.unread_reason.clear();
     const Verdict verdict = Judge(slot.type_code, boxes);
     if (!verdict.measure) {
       Append(slot.line, verdict.word);
@@ -126,7 +142,8 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
       Append(slot.line, FiguresText(facts, MeasureText));
       slot.used_share = ShownUsedShare(facts);
       slot.bytes = ShownBytes(facts);
-      slot.condition = ConditionOf(facts, slot.type_code);
+      slot.condition = ConditionOf(*answer, slot.type_code);
+      if (slot.read_error()) slot.unread_reason = answer->unread_reason;
     } else {
       Append(slot.line, kDiskReadError);  // no answer in time
       slot.condition = SlotCondition::kNoAnswer;

@@ -20,6 +20,8 @@ enum class SlotCondition {
   kNoAnswer,        // "Disk Read Error": no answer before the deadline
   kUnreadable,      // "Disk Read Error": the drive answered with a failure
   kLibraryMissing,  // the system library for the query did not load
+  kNoAccess,        // "Disk Read Error": this user may not reach the drive
+  kGone,            // "Disk Read Error": unmounted or covered after it was listed
 };
 
 struct DriveSlot {
@@ -34,12 +36,16 @@ struct DriveSlot {
   // Does the line show "Disk Read Error"?
   bool read_error() const {
     return condition == SlotCondition::kNoMedium || condition == SlotCondition::kNoAnswer ||
-           condition == SlotCondition::kUnreadable;
+           condition == SlotCondition::kUnreadable || condition == SlotCondition::kNoAccess ||
+           condition == SlotCondition::kGone;
   }
   // The line shows "Disk Read Error" because the system refused the means
   // to measure the drive, not because the drive failed: why, in the
   // system's words (LetterAnswer::unmeasured_reason).
   std::string unmeasured_reason;
+  // Unreadable, no access or gone: the system's words for why, when it gave
+  // any (LetterAnswer::unread_reason).
+  std::string unread_reason;
 };
 
 // The result of the last scan, one slot per letter. Before the first scan

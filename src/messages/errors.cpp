@@ -27,6 +27,31 @@ std::string WithReason(const std::string& message, const std::string& path,
   return ErrorBoxText(message) + " (" + path + ": " + reason + ")";
 }
 
+namespace {
+
+std::string Problem(const std::string& what, const std::string& reason) {
+  return reason.empty() ? what : what + " (" + reason + ")";
+}
+
+}  // namespace
+
+std::string ProblemText(const std::exception& error) {
+  if (const auto* own = dynamic_cast<const QuorbelError*>(&error)) return own->problem();
+  return error.what();
+}
+
+std::string CannotCreateProblem(const std::string& path, const std::string& reason) {
+  return Problem("cannot create " + path, reason);
+}
+
+std::string WriteFailedProblem(const std::string& path, const std::string& reason) {
+  return Problem("cannot write " + path, reason);
+}
+
+std::string CannotWriteProblem(const std::string& path, const std::string& reason) {
+  return Problem("cannot write the settings to " + path, reason);
+}
+
 std::string ErrorBoxText(const std::string& message) {
   if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
   return message;

@@ -13,12 +13,21 @@ namespace quorbel {
 // that nothing else needs.
 class QuorbelError : public std::exception {
  public:
-  explicit QuorbelError(std::string message) : message_(std::move(message)) {}
+  // message in the box's words; problem, when given, the same in English for
+  // the monitoring outputs.
+  explicit QuorbelError(std::string message, std::string problem = {})
+      : message_(std::move(message)), problem_(std::move(problem)) {}
   const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& problem() const { return problem_.empty() ? message_ : problem_; }
 
  private:
   std::string message_;
+  std::string problem_;
 };
+
+// A failure as --check and --json say it: in English, whatever language the
+// window and the log speak, for the engines and scripts that read them.
+std::string ProblemText(const std::exception& error);
 
 std::string CannotCreateMessage(const std::string& path);  // file cannot be created
 std::string StreamWriteMessage();                          // write to a file failed
@@ -34,6 +43,12 @@ std::string NotMeasuredMessage(char letter, const std::string& reason);
 // system gave no reason.
 std::string WithReason(const std::string& message, const std::string& path,
                        const std::string& reason);
+
+// The file failures above in English, with the system's reason when it gave
+// one: "cannot create /srv/QUORBEL.LOG (No space left on device)".
+std::string CannotCreateProblem(const std::string& path, const std::string& reason);
+std::string WriteFailedProblem(const std::string& path, const std::string& reason);
+std::string CannotWriteProblem(const std::string& path, const std::string& reason);
 
 // The error box's text: a period is added when the message is not empty and
 // its last byte sorts after the period.

@@ -60,7 +60,8 @@ void WriteSettings(Profile& profile, const Settings& settings) {
                                 });
   if (!profile.WriteEntries(entries)) {
     throw QuorbelError(WithReason(CannotWriteMessage(profile.Path()), profile.Path(),
-                                  profile.WriteFailureReason()));
+                                  profile.WriteFailureReason()),
+                       CannotWriteProblem(profile.Path(), profile.WriteFailureReason()));
   }
 }
 

@@ -69,7 +69,7 @@ void TForm1::FormCreate() {
     ReportUnmeasured();
     WriteLog();
   } catch (const std::exception& error) {
-    ReportError(error.what());
+    ReportError(error);
   }
   // An unattended run ends by itself whatever happened: nobody is there to
   // close its window.
@@ -88,7 +88,7 @@ bool TForm1::FormClose() {
     // and a user who closes again after seeing it means to go without the
     // settings rather than be stuck with a window that cannot close.
     const bool give_up = unattended() || close_failed_;
-    if (!close_failed_) ReportError(error.what());
+    if (!close_failed_) ReportError(error);
     close_failed_ = true;
     return give_up;
   }
@@ -99,7 +99,7 @@ void TForm1::Button1Click() {
     Scan();
     Show();
   } catch (const std::exception& error) {
-    ReportError(error.what());
+    ReportError(error);
   }
 }
 
@@ -107,7 +107,7 @@ void TForm1::CBVHDClick() {
   try {
     Show();
   } catch (const std::exception& error) {
-    ReportError(error.what());
+    ReportError(error);
   }
 }
 
@@ -154,9 +154,11 @@ void TForm1::WriteLog() {
     case ReplaceResult::kOk:
       return;
     case ReplaceResult::kCannotCreate:
-      throw QuorbelError(WithReason(CannotCreateMessage(files_.log_path), files_.log_path, reason));
+      throw QuorbelError(WithReason(CannotCreateMessage(files_.log_path), files_.log_path, reason),
+                         CannotCreateProblem(files_.log_path, reason));
     case ReplaceResult::kWriteFailed:
-      throw QuorbelError(WithReason(StreamWriteMessage(), files_.log_path, reason));
+      throw QuorbelError(WithReason(StreamWriteMessage(), files_.log_path, reason),
+                         WriteFailedProblem(files_.log_path, reason));
   }
 }
 
@@ -164,7 +166,7 @@ void TForm1::ReportUnmeasured() {
   for (std::size_t index = 0; index < DriveTable_.slots.size(); ++index) {
     const std::string& reason = DriveTable_.slots[index].unmeasured_reason;
     if (!reason.empty())
-      ReportError(NotMeasuredMessage(static_cast<char>('A' + index), reason).c_str());
+      ReportError(QuorbelError(NotMeasuredMessage(static_cast<char>('A' + index), reason)));
   }
 }
 
@@ -177,8 +179,9 @@ void TForm1::CheckFullness() {
   for (const std::string& line : AlertLines()) view_.ShowAlert(line);
 }
 
-void TForm1::ReportError(const char* what) {
-  errors_.push_back(ErrorBoxText(what));
+void TForm1::ReportError(const std::exception& error) {
+  problems_.push_back(ProblemText(error));
+  errors_.push_back(ErrorBoxText(error.what()));
   view_.ShowError(errors_.back());
 }
 
@@ -201,7 +204,7 @@ int TForm1::ExitStatus() const {
 // make it: the run did its job, with that one limit off.
 RunOutcome TForm1::Outcome() const {
   std::vector<std::string> problems = unread_limits_;
-  problems.insert(problems.end(), errors_.begin(), errors_.end());
+  problems.insert(problems.end(), problems_.begin(), problems_.end());
   return {static_cast<CheckResult>(ExitStatus()), verdicts_, std::move(problems)};
 }
 

@@ -2,6 +2,7 @@
 // sequences and the handlers, working on a FormView.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,7 +91,7 @@ class TForm1 {
   void WriteLog();
   void ReportUnmeasured();
   void CheckFullness();
-  void ReportError(const char* what);
+  void ReportError(const std::exception& error);
 
   FormView& view_;
   LetterWorkers& workers_;
@@ -101,7 +102,8 @@ class TForm1 {
   DriveTable DriveTable_;
   std::vector<std::string> report_;
   bool close_failed_ = false;
-  std::vector<std::string> errors_;  // every error shown, in its box's words
+  std::vector<std::string> errors_;    // every error shown, in its box's words
+  std::vector<std::string> problems_;  // the same, as the monitoring outputs say them
   // Every limit that could not be read, as it was told: a check says them
   // too, or a typo would silently mean no alert, ever.
   std::vector<std::string> unread_limits_;

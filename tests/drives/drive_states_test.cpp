@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -254,7 +255,7 @@ TEST(DriveStatesTest, DrivesThatCannotBeMeasuredByTheirCause) {
   EXPECT_EQ(judged['E'].reason, "no medium");
   EXPECT_EQ(judged['F'].state, kNoMedium);
   EXPECT_EQ(judged['G'].state, kError);
-  EXPECT_EQ(judged['G'].reason, "cannot be read");
+  EXPECT_EQ(judged['G'].reason, "cannot be read (the system gave no figures)");
   EXPECT_EQ(judged['H'].state, kError);
   EXPECT_EQ(judged['I'].state, kError);
   EXPECT_EQ(judged['N'].state, kError);
@@ -304,6 +305,52 @@ TEST(DriveStatesTest, BytesAsPeopleReadThem) {
       {18'446'744'073'709'551'615u, "18 EB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(ReadableBytes(bytes), text) << bytes;
+}
+
+// A drive that gave no figures says why, and only a drive at fault is an
+// alert: one this user may not enter, or one that went while it was
+// measured, is no news about the drive, whatever its limits.
+TEST(DriveStatesTest, EveryDriveWithoutFiguresSaysWhyAndOnlyAFaultAlerts) {
+  struct WhyCase {
+    const char* name;
+    SlotCondition condition;
+    const char* unread_reason;
+    DriveState state;
+    const char* reason;
+  };
+  const WhyCase cases[] = {
+      {"failed", SlotCondition::kUnreadable, "Input/output error", DriveState::kError,
+       "cannot be read (Input/output error)"},
+      {"failed without a word", SlotCondition::kUnreadable, "", DriveState::kError,
+       "cannot be read (the system gave no figures)"},
+      {"no answer", SlotCondition::kNoAnswer, "", DriveState::kError,
+       "cannot be read (no answer within 5 s)"},
+      {"no access", SlotCondition::kNoAccess, "Permission denied", DriveState::kNoAccess,
+       "no access (Permission denied)"},
+      {"gone", SlotCondition::kGone, "", DriveState::kGone, "gone (no longer mounted at /mnt/x)"},
+  };
+  for (const WhyCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    DriveTable table;
+    DriveSlot& slot = table.slots[4];
+    slot.type_code = kDriveFixed;
+    slot.condition = row.condition;
+    slot.unread_reason = row.unread_reason;
+    slot.place = {"/mnt/x", "ext4"};
+    LimitsByLetter limits{};
+    limits[4].critical.used_percent = 1;
+    const std::vector<DriveVerdict> verdicts =
+        JudgeDrives(table, DriveBoxes{true, true, true, true, true}, limits);
+    const auto e = std::find_if(verdicts.begin(), verdicts.end(),
+                                [](const DriveVerdict& verdict) { return verdict.letter == 'E'; });
+    ASSERT_NE(e, verdicts.end());
+    EXPECT_EQ(e->state, row.state);
+    EXPECT_EQ(e->reason, row.reason);
+    EXPECT_EQ(Alerting(*e), row.state == DriveState::kError);
+    EXPECT_EQ(WorstResult(verdicts),
+              row.state == DriveState::kError ? CheckResult::kCritical : CheckResult::kOk);
+    EXPECT_TRUE(slot.read_error()) << "the line keeps its Disk Read Error";
+  }
 }
 
 }  // namespace

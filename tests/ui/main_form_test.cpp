@@ -413,7 +413,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        1,
        false,
        kExitCritical,
-       {"E: cannot be read"}},
+       {"E: cannot be read (the system gave no figures)"}},
       // An empty card reader or optical drive is normal, limit or not.
       {"no_medium_listed",
        {{{"Alert", "UsedPercent"}, "90"},
@@ -440,7 +440,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        1,
        false,
        kExitCritical,
-       {"E: cannot be read"}},
+       {"E: cannot be read (the system gave no figures)"}},
       {"several_in_letter_order",
        {{{"Alert", "UsedPercent"}, "80"}, {{"SetUp", "ScanRemote"}, "1"}},
        {{'C', DiskUsed(85)},
@@ -476,7 +476,7 @@ TEST(FullnessAlertTest, ScheduledRunEndsWithTheAlertsOfListedDrives) {
        1,
        true,
        kExitCritical,
-       {"C: 99% used (limit 90%)", "E: cannot be read"},
+       {"C: 99% used (limit 90%)", "E: cannot be read (the system gave no figures)"},
        true},
       {"interactive", limit90, {{'C', DiskUsed(95)}}, 0, false, kExitOk, {}},
   };
@@ -603,13 +603,18 @@ TEST(FullnessAlertTest, DrivesTheSystemGaveNoMeansToMeasureAreErrorsNotAlerts) {
     std::vector<std::string> alerts;
   };
   const Case cases[] = {
-      {"none", {}, 1, kExitCritical, {}, {"C: 95% used (limit 90%)", "N: cannot be read"}},
+      {"none",
+       {},
+       1,
+       kExitCritical,
+       {},
+       {"C: 95% used (limit 90%)", "N: cannot be read (the system gave no figures)"}},
       {"pipe",
        {{'M', "pipe2: Too many open files"}},
        1,
        kExitCritical,
        {"M: cannot be measured (pipe2: Too many open files)"},
-       {"C: 95% used (limit 90%)", "N: cannot be read"}},
+       {"C: 95% used (limit 90%)", "N: cannot be read (the system gave no figures)"}},
       {"both",
        {{'M', "fork: Resource temporarily unavailable"}, {'N', "open: Too many open files"}},
        1,
@@ -767,11 +772,18 @@ TEST(FullnessAlertTest, CriticalDriveWinsOverALogThatCannotBeWritten) {
   ASSERT_EQ(view.errors.size(), 1u);
   const RunOutcome outcome = form.Outcome();
   EXPECT_EQ(outcome.result, CheckResult::kCritical);
-  // The limit that could not be read, then the file's error.
-  EXPECT_EQ(outcome.problems, (std::vector<std::string>{view.notices[0], view.errors[0]}));
+  // The limit that could not be read, then the file's error: the
+  // monitoring outputs say it in English, whatever the box says, with the
+  // system's reason after the file.
+  ASSERT_EQ(outcome.problems.size(), 2u);
+  EXPECT_EQ(outcome.problems[0], view.notices[0]);
+  const std::string problem = "cannot create " + files.log_path + " (";
+  EXPECT_EQ(outcome.problems[1].substr(0, problem.size()), problem) << outcome.problems[1];
+  EXPECT_EQ(outcome.problems[1].back(), ')');
+  EXPECT_NE(view.errors[0], outcome.problems[1]);
   const std::string status = CheckStatusText(outcome);
   EXPECT_EQ(status.rfind("QUORBEL CRITICAL - C: 99% used, 1 kB free, " + view.notices[0] + ", " +
-                             view.errors[0] + " | ",
+                             outcome.problems[1] + " | ",
                          0),
             0u)
       << status;

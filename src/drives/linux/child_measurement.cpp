@@ -68,8 +68,14 @@ void CloseAllBut(int keep_a, int keep_b) {
   // normal exit sends. A parent gone before this took hold is seen at once.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(1);
   CloseAllBut(answer, lock);
+  // Nor the program's working directory, which may be on the dead drive.
+  // Where the root cannot be entered the child keeps the program's.
+  const int entered = ::chdir("/");
+  static_cast<void>(entered);
   ChildReport report{};
-  report.readable = measure(mount, report.space) ? 1 : 0;
+  const MountReading reading = measure(mount, report.space);
+  report.outcome = reading.outcome;
+  report.error = reading.error;
   // Let go of the drive before answering, so that a scan that follows the
   // answer at once finds the drive free.
   if (lock >= 0) ::close(lock);

@@ -17,16 +17,17 @@
 
 namespace quorbel::linux_drives {
 
-// What the child measures: the listed mount's space, false when unreadable
-// (StatMountPoint). Runs in a child forked from a process that may have
+// What the child measures: the listed mount's space, or why there is none
+// (ReadMountPoint). Runs in a child forked from a process that may have
 // other threads, so it may use only async-signal-safe calls: no allocation,
 // no locks, no stdio.
-using MountPointMeasure = bool (*)(const ListedMount& mount, DiskSpace& space);
+using MountPointMeasure = MountReading (*)(const ListedMount& mount, DiskSpace& space);
 
 // The child's answer as it travels through the pipe: one write of a few
 // bytes, so it arrives whole or not at all.
 struct ChildReport {
-  std::uint8_t readable = 0;
+  MountOutcome outcome = MountOutcome::kFailed;
+  std::int32_t error = 0;
   DiskSpace space;
 };
 
@@ -35,7 +36,8 @@ class ChildMeasurement {
   // Forks a child that measures the mount with measure, writes a
   // ChildReport to a pipe and exits. The child keeps no descriptor of ours
   // but its end of the pipe and the drive's lock (DriveLocks), which it
-  // holds while it measures and lets go before it answers; a child stuck on
+  // holds while it measures and lets go before it answers, and works from
+  // the root directory; a child stuck on
   // a dead drive then holds nothing of the program (its display
   // connection, the mount table, its siblings' pipes, the terminal or the
   // pipe cron reads). lock may be empty. Nothing when the pipe or the child

@@ -10,8 +10,9 @@
 //           listed.
 // A mount gets no letter when it is a system mount (IsSystemMount), belongs
 // to a container runtime (IsContainerRuntimeMount), shows only part of a
-// filesystem (IsWholeFilesystemMount), is covered by another
-// mount stacked on the same mount point, or belongs to a filesystem that
+// filesystem (IsWholeFilesystemMount), is hidden by a later mount (one
+// stacked on the same mount point, or one on a directory above it that
+// covers the mount it stands on), or belongs to a filesystem that
 // already has a letter (same major:minor: bind mounts, the same device
 // mounted twice, further btrfs subvolumes of one filesystem).
 #include "drives/linux/drive_letters.h"
@@ -42,7 +43,7 @@ constexpr std::uint8_t kIndexC = 2;
 struct Mount {
   const MountEntry* entry = nullptr;
   std::optional<BlockDevice> device;
-  bool covered = false;  // another mount sits on top of it at the same point
+  bool covered = false;  // a later mount hides it: its path reaches another filesystem
   // May it have a letter of its own (not a system mount, not a container
   // runtime's, not a partial bind, not covered)? Whether its filesystem
   // already has one is checked apart.
@@ -54,20 +55,58 @@ bool IsFloppyName(const std::string& name) {
          name.find_first_not_of("0123456789", 2) == std::string::npos;
 }
 
+// The directory above a path ("/a" for "/a/b", "/" for "/a"); empty for "/".
+std::string ParentPath(const std::string& path) {
+  if (path.size() <= 1) return {};
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Which mounts a later mount hides from their path: one made on the same
+// point or on a directory above it that is not a mount the hidden one stands
+// on. Its mount point then leads into the later mount, and asking the drive
+// by its path could only ever reach another filesystem or nothing.
+std::vector<bool> HiddenMounts(const std::vector<MountEntry>& entries) {
+  std::unordered_map<std::uint64_t, std::size_t> by_id;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_point;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    by_id.emplace(entries[i].mount_id, i);
+    by_point[entries[i].mount_point].push_back(i);
+  }
+  std::vector<bool> hidden(entries.size(), false);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // The mounts this one stands on, up to the root.
+    std::set<std::uint64_t> beneath{entries[i].mount_id};
+    for (std::uint64_t id = entries[i].parent_id;;) {
+      if (!beneath.insert(id).second) break;  // the root is its own parent
+      const auto parent = by_id.find(id);
+      if (parent == by_id.end()) break;
+      id = entries[parent->second].parent_id;
+    }
+    for (std::string point = entries[i].mount_point; !point.empty() && !hidden[i];
+         point = ParentPath(point)) {
+      const auto at = by_point.find(point);
+      if (at == by_point.end()) continue;
+      for (const std::size_t other : at->second) {
+        if (other > i && !beneath.contains(entries[other].mount_id)) hidden[i] = true;
+      }
+    }
+  }
+  return hidden;
+}
+
 std::vector<Mount> Survey(const std::vector<MountEntry>& entries,
                           linux_drives::RememberedSysBlock& sys) {
-  // A mount whose parent is another mount at the same point hides that one.
-  std::unordered_map<std::uint64_t, std::set<std::string>> points_stacked_on;
-  for (const auto& entry : entries) points_stacked_on[entry.parent_id].insert(entry.mount_point);
+  const std::vector<bool> hidden = HiddenMounts(entries);
 
   std::vector<Mount> mounts;
   mounts.reserve(entries.size());
-  for (const auto& entry : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const MountEntry& entry = entries[i];
     Mount mount;
     mount.entry = &entry;
-    const auto stacked = points_stacked_on.find(entry.mount_id);
-    mount.covered =
-        stacked != points_stacked_on.end() && stacked->second.count(entry.mount_point) > 0;
+    mount.covered = hidden[i];
     const bool system = linux_drives::IsSystemMount(entry);
     // A runtime's mount still stands on its device: a removable disk that
     // only a pod has mounted is in use, not an empty drive.

@@ -87,9 +87,8 @@ bool LinuxDriveSource::RootReachable(std::uint8_t index) {
   measured_.reset();
   if (index >= DriveCount) return false;
   Measured measured{index, {}};
-  if (linux_drives::MeasureMountPoint(Listed(index), measured.space) != ExtendedQuery::kOk) {
-    return false;
-  }
+  last_reading_ = linux_drives::ReadMountPoint(Listed(index), measured.space);
+  if (last_reading_.outcome != linux_drives::MountOutcome::kMeasured) return false;
   measured_ = measured;
   return true;
 }
@@ -107,7 +106,9 @@ ExtendedQuery LinuxDriveSource::QueryExtended(std::uint8_t index, DiskSpace& spa
     measured_.reset();
     return ExtendedQuery::kOk;
   }
-  return linux_drives::MeasureMountPoint(Listed(index), space);
+  last_reading_ = linux_drives::ReadMountPoint(Listed(index), space);
+  return last_reading_.outcome == linux_drives::MountOutcome::kMeasured ? ExtendedQuery::kOk
+                                                                        : ExtendedQuery::kFailed;
 }
 
 // The extended query always exists on Linux, so the legacy one is never

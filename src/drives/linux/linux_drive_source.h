@@ -44,6 +44,10 @@ class LinuxDriveSource : public DriveSource {
   std::int32_t LegacySize(std::uint8_t drive_number) override;
   std::int32_t LegacyFree(std::uint8_t drive_number) override;
 
+  // What the last measurement on the spot came to, failures included: why a
+  // drive answered RootReachable with false.
+  linux_drives::MountReading last_reading() const { return last_reading_; }
+
   const LinuxDriveLetters& letters() const { return letters_; }
   // The letter's mount as the picture listed it, for measuring; it points
   // into letters() and holds until the next BeginScan.
@@ -68,6 +72,7 @@ class LinuxDriveSource : public DriveSource {
   bool ids_known_ = false;  // the picture's mount IDs are the kernel's
   LinuxDriveLetters letters_{};
   std::optional<Measured> measured_;
+  linux_drives::MountReading last_reading_;
 };
 
 }  // namespace quorbel

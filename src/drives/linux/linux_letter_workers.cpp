@@ -28,15 +28,39 @@ LetterAnswer Unmeasured(DriveTypeCode type, std::string reason) {
   return answer;
 }
 
+// Why a mount point gave no figures, as the scan tells it.
+void Explain(LetterAnswer& answer, const linux_drives::MountReading& reading) {
+  using linux_drives::MountOutcome;
+  switch (reading.outcome) {
+    case MountOutcome::kNoAccess:
+      answer.unread_cause = UnreadCause::kNoAccess;
+      break;
+    case MountOutcome::kGone:
+      answer.unread_cause = UnreadCause::kGone;
+      break;
+    case MountOutcome::kFailed:
+    case MountOutcome::kMeasured:
+      answer.unread_cause = UnreadCause::kFailed;
+      break;
+  }
+  answer.unread_reason = reading.error != 0 ? SystemErrorText(reading.error) : std::string();
+}
+
 LetterAnswer FromChild(DriveTypeCode type, const linux_drives::ChildReport& report) {
   LetterAnswer answer = Unreadable(type);
-  if (report.readable != 0) {
+  if (report.outcome == linux_drives::MountOutcome::kMeasured) {
     answer.facts.reachable = true;
     answer.facts.extended = ExtendedQuery::kOk;
     answer.facts.space = report.space;
+  } else {
+    Explain(answer, {report.outcome, report.error});
   }
   return answer;
 }
+
+// How often a letter whose drive another run is measuring tries the drive's
+// lock again: that run's child lets go of it the moment it has its answer.
+constexpr std::int64_t kLockRetryMs = 20;
 
 }  // namespace
 
@@ -47,6 +71,7 @@ LinuxLetterWorkers::LinuxLetterWorkers(LinuxDriveSource& source,
 
 void LinuxLetterWorkers::BeginScan() {
   ready_.clear();
+  waiting_.clear();
   next_ready_ = 0;
   ForgetEnded();
   source_.BeginScan();
@@ -83,29 +108,37 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
   const LinuxDrive& drive = source_.letters()[index];
   const DriveTypeCode type = source_.DriveType(index);
   if (!ShouldMeasure(type, boxes) || !drive.may_hang || drive.mount_point.empty()) {
-    // Measured on the spot: a mount point that cannot be opened for want of
-    // a descriptor is no unreadable drive. The failed call is the last one
-    // made, so errno still tells.
-    errno = 0;
+    // Measured on the spot: a mount point that cannot be looked up for want
+    // of memory is no unreadable drive.
     LetterAnswer answer = AnswerLetter(source_, index, boxes);
-    if (answer.measured && !answer.facts.reachable && SystemIsShort(errno)) {
-      answer.unmeasured_reason = SystemErrorText(errno);
+    if (answer.measured && !answer.facts.reachable && !drive.mount_point.empty()) {
+      const linux_drives::MountReading reading = source_.last_reading();
+      if (SystemIsShort(reading.error)) {
+        answer.unmeasured_reason = SystemErrorText(reading.error);
+      } else {
+        Explain(answer, reading);
+      }
     }
     ready_.push_back({index, std::move(answer)});
     return;
   }
+  if (!StartChild(index, type)) {
+    // Another run's child is measuring the drive, or is stuck on it: a
+    // second child would only join a stuck one. The letter waits for that
+    // child to let go, within this scan's deadline.
+    ++held_elsewhere_;
+    waiting_.push_back({index, type});
+  }
+}
+
+bool LinuxLetterWorkers::StartChild(std::uint8_t index, DriveTypeCode type) {
   const linux_drives::ListedMount mount = source_.Listed(index);
   auto lock = locks_.TryLock(mount);
-  if (lock.outcome == linux_drives::DriveLocks::Outcome::kHeld) {
-    // Still stuck from an earlier run: a second child would only join it.
-    ++held_elsewhere_;
-    ready_.push_back({index, Unreadable(type)});
-    return;
-  }
+  if (lock.outcome == linux_drives::DriveLocks::Outcome::kHeld) return false;
   if (lock.outcome == linux_drives::DriveLocks::Outcome::kRefused) {
     // Without its lock a child could be a second one stuck on the drive.
     ready_.push_back({index, Unmeasured(type, std::move(lock.reason))});
-    return;
+    return true;
   }
   std::string failure;
   auto child =
@@ -113,13 +146,21 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
   if (!child) {
     // No process or pipe to spare: asking here could hang the program.
     ready_.push_back({index, Unmeasured(type, std::move(failure))});
-    return;
+    return true;
   }
   ++children_started_;
-  running_.push_back({index, drive.mount_point, type, true, std::move(*child)});
+  running_.push_back({index, mount.mount_point, type, true, std::move(*child)});
+  return true;
+}
+
+void LinuxLetterWorkers::TryWaitingLocks() {
+  std::erase_if(waiting_,
+                [this](const Waiting& letter) { return StartChild(letter.index, letter.type); });
 }
 
 std::optional<AnsweredLetter> LinuxLetterWorkers::WaitForAnswer(std::int64_t deadline_ms) {
+  if (next_ready_ < ready_.size()) return ready_[next_ready_++];
+  TryWaitingLocks();
   if (next_ready_ < ready_.size()) return ready_[next_ready_++];
   std::vector<pollfd> pipes;
   std::vector<std::size_t> owners;
@@ -128,9 +169,11 @@ std::optional<AnsweredLetter> LinuxLetterWorkers::WaitForAnswer(std::int64_t dea
     pipes.push_back({running_[i].child.answer_fd(), POLLIN, 0});
     owners.push_back(i);
   }
-  if (pipes.empty()) return std::nullopt;
-  const int timeout = static_cast<int>(std::clamp<std::int64_t>(deadline_ms - NowMs(), 0, INT_MAX));
-  if (::poll(pipes.data(), pipes.size(), timeout) <= 0) return std::nullopt;  // time up, or EINTR
+  if (pipes.empty() && waiting_.empty()) return std::nullopt;
+  std::int64_t wait = std::clamp<std::int64_t>(deadline_ms - NowMs(), 0, INT_MAX);
+  if (!waiting_.empty()) wait = std::min(wait, kLockRetryMs);
+  // Time up, a lock to try again, or EINTR: the caller looks at the clock.
+  if (::poll(pipes.data(), pipes.size(), static_cast<int>(wait)) <= 0) return std::nullopt;
   for (std::size_t p = 0; p < pipes.size(); ++p) {
     if (pipes[p].revents == 0) continue;
     Running& running = running_[owners[p]];
@@ -147,6 +190,7 @@ std::optional<AnsweredLetter> LinuxLetterWorkers::WaitForAnswer(std::int64_t dea
 
 void LinuxLetterWorkers::EndScan() {
   for (Running& running : running_) running.awaited = false;
+  waiting_.clear();  // no answer in time: another run's child is stuck on the drive
   ready_.clear();
   next_ready_ = 0;
 }

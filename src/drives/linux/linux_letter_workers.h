@@ -30,7 +30,7 @@ class LinuxLetterWorkers : public LetterWorkers {
   // release it, and a lock directory of their own.
   explicit LinuxLetterWorkers(
       LinuxDriveSource& source,
-      linux_drives::MountPointMeasure measure = &linux_drives::StatMountPoint,
+      linux_drives::MountPointMeasure measure = &linux_drives::ReadMountPoint,
       linux_drives::DriveLocks locks = linux_drives::DriveLocks::ForUser());
   // Children still running are sent SIGKILL and left to the system; none is
   // waited for.
@@ -52,8 +52,8 @@ class LinuxLetterWorkers : public LetterWorkers {
   std::size_t children_running() const { return running_.size(); }
   // Children forked since construction.
   std::uint64_t children_started() const { return children_started_; }
-  // Drives found stuck by another run's child (their lock held) since
-  // construction.
+  // Drives found held by another run's child (their lock held when first
+  // tried) since construction.
   std::uint64_t held_elsewhere() const { return held_elsewhere_; }
 
  private:
@@ -65,6 +65,11 @@ class LinuxLetterWorkers : public LetterWorkers {
     linux_drives::ChildMeasurement child;
   };
 
+  // Takes the drive's lock and starts its child; true when the letter is
+  // started or has its answer, false when another run holds the lock.
+  bool StartChild(std::uint8_t index, DriveTypeCode type);
+  // Tries the lock of every waiting letter again.
+  void TryWaitingLocks();
   // Moves children that have ended (answered late, or died) out of running_
   // and collects the exit status of every ended child that it can.
   void ForgetEnded();
@@ -72,7 +77,13 @@ class LinuxLetterWorkers : public LetterWorkers {
   LinuxDriveSource& source_;
   linux_drives::MountPointMeasure measure_;
   linux_drives::DriveLocks locks_;
+  struct Waiting {
+    std::uint8_t index = 0;
+    DriveTypeCode type = kDriveUnknown;
+  };
+
   std::vector<Running> running_;
+  std::vector<Waiting> waiting_;  // started in this scan, their drive held by another run
   std::vector<linux_drives::ChildMeasurement> ending_;  // answered, not yet reaped
   std::vector<AnsweredLetter> ready_;                   // answers known without a child
   std::size_t next_ready_ = 0;                          // the first not handed out yet

@@ -25,15 +25,32 @@ struct ListedMount {
 // a × b, or the largest uint64 when the product does not fit.
 std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b);
 
-// Opens the mount point without following a final symbolic link, checks that
-// what it reached is the listed mount (statx's mount ID, asked without
-// syncing so a network filesystem is not asked), and takes fstatfs() of that
-// same descriptor: total = f_blocks × f_frsize, available = f_bavail ×
-// f_frsize (saturating). False when the path cannot be opened, is another
-// mount, or statfs fails; space is then left as it was. A kernel too old to
-// give mount IDs (before 5.8) is taken at its word that the path is the
-// mount. Allocates nothing and makes no call but open, statx, fstatfs and
-// close, so a child forked from a threaded process may use it.
+// What asking a mount point came to.
+enum class MountOutcome : std::uint8_t {
+  kMeasured,  // space holds the mount's figures
+  kFailed,    // the filesystem answered with a failure (error says which)
+  kNoAccess,  // this user may not reach the mount point: the drive is not at fault
+  kGone,      // the listed mount is no longer at its path (unmounted, covered)
+};
+struct MountReading {
+  MountOutcome outcome = MountOutcome::kFailed;
+  int error = 0;  // the errno behind kFailed, kNoAccess and kGone; 0 when none
+};
+
+// Checks that the path reaches the listed mount (statx's mount ID, asked
+// without following a final symbolic link and without syncing, so a network
+// filesystem is not asked), takes statfs() of the path, and checks the
+// mount ID again: a mount replaced between the calls is never measured
+// through. total = f_blocks × f_frsize, available = f_bavail × f_frsize
+// (saturating). space is left as it was unless kMeasured. A kernel too old
+// to give mount IDs (before 5.8) is taken at its word that the path is the
+// mount. Holds no descriptor at any time: a process stuck in the statfs of
+// a dead share keeps nothing open on it, so lsof and fuser, which look at
+// every open file, never wait on it. Allocates nothing and makes no call but
+// statx and statfs, so a child forked from a threaded process may use it.
+MountReading ReadMountPoint(const ListedMount& mount, DiskSpace& space);
+
+// The same, true when measured.
 bool StatMountPoint(const ListedMount& mount, DiskSpace& space);
 
 // The same for the source: kOk or kFailed.

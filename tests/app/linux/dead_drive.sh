@@ -154,16 +154,21 @@ if fuse_mount_start "$work/back2" "$work/inner" && fuse_mount_start "$work/inner
     dead=$(grep -c ':  Disk Read Error' "$log" 2>/dev/null)
     [ "$dead" -eq 3 ] || fail "run $run: $dead 'Disk Read Error' lines, not 3: $(cat "$log" 2>/dev/null)"
   done
-  # What the stuck child holds: its answer pipe, its drive's lock and the
-  # mount point it measures, nothing of the program's.
+  # What the stuck child holds: its answer pipe and its drive's lock,
+  # nothing of the program's and no descriptor on the mount it measures,
+  # which would keep lsof and fuser waiting on the dead share.
   for pid in $(stuck_children); do
     held=$(for fd in /proc/"$pid"/fd/*; do readlink "$fd"; done 2>/dev/null | sort)
-    if ! { [ "$(echo "$held" | grep -c .)" -eq 3 ] &&
+    if ! { [ "$(echo "$held" | grep -c .)" -eq 2 ] &&
       [ "$(echo "$held" | grep -c '^pipe:')" -eq 1 ] &&
-      [ "$(echo "$held" | grep -c "^$work/runtime/quorbel/")" -eq 1 ] &&
-      [ "$(echo "$held" | grep -cx "$work/outer")" -eq 1 ]; }; then
-      fail "the stuck child holds more than its pipe, its lock and its drive: $held"
+      [ "$(echo "$held" | grep -c "^$work/runtime/quorbel/")" -eq 1 ]; }; then
+      fail "the stuck child holds more than its pipe and its lock: $held"
     fi
+    [ "$(readlink "/proc/$pid/cwd")" = / ] || fail "the stuck child works in $(readlink "/proc/$pid/cwd")"
+    # lsof and fuser stat every open file and the working directory of each
+    # process: here that must answer at once.
+    timeout 10 stat -L /proc/"$pid"/fd/* /proc/"$pid"/cwd >/dev/null 2>&1
+    [ "$?" -ne 124 ] || fail "stat of the stuck child's open files did not answer within 10 s"
   done
   # Once the inner server answers, the stuck child's call returns and it ends.
   dead_mount_release_all

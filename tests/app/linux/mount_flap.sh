@@ -3,7 +3,9 @@
 # tmpfs mounted and unmounted in a tight loop on a directory of an 11 MB
 # tmpfs. Whenever the program lists the flapping mount, its line must carry
 # that mount's figures or "Disk Read Error": never the 11 MB filesystem's,
-# which answer at the same path once the mount has gone. Needs root for the
+# which answer at the same path once the mount has gone. As a monitoring
+# check (--json), the run never calls the vanished mount unreadable: it is
+# gone, which raises no alert, and the run's status is never CRITICAL. Needs root for the
 # mounts; exits 77 (skipped) where it cannot have them.
 # shellcheck source=../../support/shell_test.sh
 . "$(dirname "$0")/../../support/shell_test.sh"
@@ -52,7 +54,12 @@ runs=200
 for _ in $(seq "$runs"); do
   rm -f "$log"
   (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
-    XDG_RUNTIME_DIR="$work/runtime" "$work/app/quorbel" x) >/dev/null 2>&1
+    XDG_RUNTIME_DIR="$work/runtime" "$work/app/quorbel" --json) >"$work/out.json" 2>&1
+  status=$?
+  [ "$status" -ne 2 ] || fail "a run was CRITICAL: $(cat "$work/out.json")"
+  if grep -q '"state": "error"' "$work/out.json"; then
+    fail "a drive in error: $(cat "$work/out.json")"
+  fi
   [ -f "$log" ] || {
     fail "a run wrote no log"
     continue

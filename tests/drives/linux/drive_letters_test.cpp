@@ -243,6 +243,41 @@ TEST(DriveLetters, StackedRootTakesTheUppermost) {
                 {{'C', kDriveFixed, "/"}});
 }
 
+// A mount whose path now leads into a later mount gets no letter: asked by
+// its path it could never answer as itself. The later mount may sit on the
+// same point or on a directory above it; the mounts made on top of the later
+// one are seen.
+TEST(DriveLetters, MountsHiddenByALaterMountGetNoLetter) {
+  ExpectLetters(AssignDriveLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                   "22 21 8:2 / /mnt/a rw - ext4 /dev/sda2 rw\n"
+                                   "23 22 8:3 / /mnt/a/inner rw - ext4 /dev/sda3 rw\n"
+                                   "24 21 8:4 / /mnt/b rw - ext4 /dev/sda4 rw\n"
+                                   "25 22 8:5 / /mnt/a rw - ext4 /dev/sda5 rw\n"
+                                   "26 25 8:6 / /mnt/a/seen rw - ext4 /dev/sda6 rw\n"
+                                   "27 21 8:7 / /mnt rw - ext4 /dev/sda7 rw\n"
+                                   "28 27 8:8 / /mnt/c rw - ext4 /dev/sda8 rw\n",
+                                   "/nonexistent/quorbel/sys"),
+                {
+                    {'C', kDriveFixed, "/"},
+                    {'D', kDriveFixed, "/mnt"},
+                    {'E', kDriveFixed, "/mnt/c"},
+                });
+  // Without the last two: /mnt/a's upper mount and what stands on it.
+  ExpectLetters(AssignDriveLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                   "22 21 8:2 / /mnt/a rw - ext4 /dev/sda2 rw\n"
+                                   "23 22 8:3 / /mnt/a/inner rw - ext4 /dev/sda3 rw\n"
+                                   "24 21 8:4 / /mnt/b rw - ext4 /dev/sda4 rw\n"
+                                   "25 22 8:5 / /mnt/a rw - ext4 /dev/sda5 rw\n"
+                                   "26 25 8:6 / /mnt/a/seen rw - ext4 /dev/sda6 rw\n",
+                                   "/nonexistent/quorbel/sys"),
+                {
+                    {'C', kDriveFixed, "/"},
+                    {'D', kDriveFixed, "/mnt/b"},
+                    {'E', kDriveFixed, "/mnt/a"},
+                    {'F', kDriveFixed, "/mnt/a/seen"},
+                });
+}
+
 TEST(DriveLetters, RootFromTheMountTableOfTheFixture) {
   // A sanity check of the fixture files themselves: each names a root.
   const auto names = FixtureNames();

@@ -285,12 +285,12 @@ MeasuredTwice MeasureBothWays(LinuxDriveSource& source, std::uint8_t index) {
   result.reachable = source.RootReachable(index) &&
                      source.QueryExtended(index, result.space) == ExtendedQuery::kOk;
   auto child = linux_drives::ChildMeasurement::Start(source.Listed(index),
-                                                     &linux_drives::StatMountPoint, {});
+                                                     &linux_drives::ReadMountPoint, {});
   if (child) {
     pollfd ready{child->answer_fd(), POLLIN, 0};
     ::poll(&ready, 1, 5000);
     if (const auto report = child->ReadAnswer()) {
-      result.child_readable = report->readable != 0;
+      result.child_readable = report->outcome == linux_drives::MountOutcome::kMeasured;
       result.child_space = report->space;
     }
     for (int attempt = 0; attempt < 500 && !child->TryReap(); ++attempt) ::usleep(1000);

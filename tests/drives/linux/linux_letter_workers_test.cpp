@@ -42,11 +42,11 @@ namespace fs = std::filesystem;
 // Dies without an answer where the mount point holds a file "vanish"; waits
 // at the FIFO "gate" while there is one; then measures as the program does.
 // Async-signal-safe, like the program's own.
-bool GatedMeasure(const linux_drives::ListedMount& mount, DiskSpace& space) {
+linux_drives::MountReading GatedMeasure(const linux_drives::ListedMount& mount, DiskSpace& space) {
   const char* mount_point = mount.mount_point;
   char path[1024];
   const std::size_t length = std::strlen(mount_point);
-  if (length + 8 > sizeof path) return false;
+  if (length + 8 > sizeof path) return {};
   std::memcpy(path, mount_point, length);
   std::memcpy(path + length, "/vanish", 8);
   if (::access(path, F_OK) == 0) ::raise(SIGKILL);
@@ -58,7 +58,7 @@ bool GatedMeasure(const linux_drives::ListedMount& mount, DiskSpace& space) {
     }
     ::close(gate);
   }
-  return linux_drives::StatMountPoint(mount, space);
+  return linux_drives::ReadMountPoint(mount, space);
 }
 
 constexpr DriveBoxes kAll{true, true, true, true, true};
@@ -330,9 +330,10 @@ TEST_F(LinuxLetterWorkersTest, StuckChildKeepsOnlyItsPipeAndItsLock) {
   }
 }
 
-// Another run's child still stuck on share1 holds its lock: this run reports
-// share1 unreadable at once and starts no second child for it, then
-// measures it again once that child has let go.
+// Another run's child still stuck on share1 holds its lock: this run starts
+// no second child for it and, its lock still held at the deadline, reports
+// it as giving no answer in time; it measures share1 again once that child
+// has let go.
 TEST_F(LinuxLetterWorkersTest, DriveHeldByAnotherRunsStuckChildGetsNoSecondChild) {
   machine_.Hang("share1");
   LinuxDriveSource other_source(machine_.root());
@@ -342,19 +343,46 @@ TEST_F(LinuxLetterWorkersTest, DriveHeldByAnotherRunsStuckChildGetsNoSecondChild
   ScanDrives(other_run, kAll, other_table, 300);
   ASSERT_EQ(other_run.children_running(), 1u);
 
-  constexpr std::int64_t kDeadline = 3000;
-  EXPECT_LT(Scan(kDeadline), kDeadline) << "waited for a drive known to be stuck";
+  constexpr std::int64_t kDeadline = 300;
+  Scan(kDeadline);
   EXPECT_EQ(Tail('D'), kDiskReadError);
+  EXPECT_EQ(table_.slots[3].condition, SlotCondition::kNoAnswer);
   EXPECT_NE(Tail('E'), kDiskReadError);
   EXPECT_EQ(workers_->children_started(), 1u) << "a child for share2 only";
   EXPECT_EQ(workers_->held_elsewhere(), 1u);
+  EXPECT_EQ(workers_->children_running(), 0u) << "a letter that waited keeps nothing running";
 
   machine_.Release("share1");
   for (int attempt = 0; attempt < 100 && Tail('D') == kDiskReadError; ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    Scan(kDeadline);
+    Scan(5000);
   }
   EXPECT_EQ(Tail('D').substr(0, 10), TotalFigure(machine_.Point("share1")));
+}
+
+// Another run's child is measuring share1 when this run starts: the run
+// waits for it to let go, within its deadline, and then measures share1
+// itself. Checks that overlap never call a healthy share unreadable.
+TEST_F(LinuxLetterWorkersTest, DriveAnotherRunIsMeasuringIsWaitedForAndMeasured) {
+  machine_.Hang("share1");
+  LinuxDriveSource other_source(machine_.root());
+  LinuxLetterWorkers other_run(other_source, &GatedMeasure,
+                               linux_drives::DriveLocks(machine_.Point("locks")));
+  DriveTable other_table;
+  ScanDrives(other_run, kAll, other_table, 300);
+  ASSERT_EQ(other_run.children_running(), 1u);
+
+  // The other run's child answers while this run waits.
+  std::thread answer([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    machine_.Release("share1");
+  });
+  Scan(30000);
+  answer.join();
+  EXPECT_EQ(Tail('D').substr(0, 10), TotalFigure(machine_.Point("share1")));
+  EXPECT_EQ(Tail('E').substr(0, 10), TotalFigure(machine_.Point("share2")));
+  EXPECT_EQ(workers_->held_elsewhere(), 1u) << "share1 was not found held";
+  EXPECT_EQ(workers_->children_started(), 2u) << "share1 measured by a child of this run";
 }
 
 // A child lets go of its drive before it answers: scans that follow one
@@ -534,9 +562,10 @@ TEST(DriveLocks, SayOnceWhenNoPlaceWillDo) {
 
 // A measurement that waits up to 5 s and then gives up, so that a child
 // nobody kills ends by itself.
-bool WaitsFiveSeconds(const linux_drives::ListedMount& /*mount*/, DiskSpace& /*space*/) {
+linux_drives::MountReading WaitsFiveSeconds(const linux_drives::ListedMount& /*mount*/,
+                                            DiskSpace& /*space*/) {
   ::poll(nullptr, 0, 5000);
-  return false;
+  return {};
 }
 
 // When pidfd_open fails for a reason other than a kernel without it (no

@@ -88,7 +88,7 @@ TEST(WindowLetters, AnUnmountMovesNoOtherLine) {
 
   SettingsLetterMemory memory(OpenProfile(dir.files().settings_path), nullptr);
   LinuxDriveSource source("/", memory);
-  LinuxLetterWorkers workers(source, &linux_drives::StatMountPoint,
+  LinuxLetterWorkers workers(source, &linux_drives::ReadMountPoint,
                              linux_drives::DriveLocks(dir.path() + "locks"));
   linux_drives::DriveChangeNotices notices;
   qt::MainWindow window(workers, dir.files(), 0, SystemFileAccess());
