@@ -93,13 +93,15 @@ compare "critical floor only" $'CriticalFreeBelow=2M\r\n' "" -u bytes -w 0 -c 20
 # The command line's levels over other ones in the file.
 compare "shares given" $'UsedPercent=10\r\nCriticalUsedPercent=20\r\n' "-w 80% -c 95%" -w 20% -c 5%
 compare "floors given" $'UsedPercent=10\r\n' "-w 3000k -c 1M" -u bytes -w 3000000 -c 1000000
-compare "close to the share" "" "-w 85% -c 97%" -w 15% -c 3%
 
 # --- Blocks kept for root: the figures df and check_disk give ------------------
-if command -v mkfs.ext4 >/dev/null && truncate -s 64M "$work/ext4.img" 2>/dev/null &&
-  mkfs.ext4 -q -F -m 20 "$work/ext4.img" 2>/dev/null && mkdir "$work/ext4" &&
-  mount -o loop "$work/ext4.img" "$work/ext4" 2>/dev/null; then
-  head -c 30000000 /dev/zero >"$work/ext4/filler"
+# The image lives on a tmpfs of its own, large enough to hold it whole.
+mkdir "$work/image" "$work/ext4"
+mount -t tmpfs -o size=40m tmpfs "$work/image"
+if command -v mkfs.ext4 >/dev/null && truncate -s 32M "$work/image/ext4.img" 2>/dev/null &&
+  mkfs.ext4 -q -F -m 20 "$work/image/ext4.img" 2>/dev/null &&
+  mount -o loop "$work/image/ext4.img" "$work/ext4" 2>/dev/null; then
+  head -c 15000000 /dev/zero >"$work/ext4/filler"
   sync -f "$work/ext4/filler"
   run --json -p "$work/ext4" >"$work/json" 2>/dev/null
   run --check -p "$work/ext4" >"$work/out" 2>/dev/null

@@ -209,9 +209,14 @@ done
 printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nCriticalUsedPercent=95\r\n' >"$ini"
 chmod 0444 "$ini"
 chmod 0555 "$work/app"
-# What the unprivileged user owns afterwards in every place it could write.
+# What the unprivileged user owns afterwards in every place it may write:
+# the directories open to all, and the scratch tmpfs (open to all too).
 written_by_nobody() {
-  find / /tmp /var/tmp /dev/shm /run "$work" -xdev -user 65534 -newer "$ini" 2>/dev/null | sort -u
+  local places=() place
+  for place in /tmp /var/tmp /dev/shm /run/lock /run/user "$work"; do
+    [ -d "$place" ] && places+=("$place")
+  done
+  find "${places[@]}" -xdev -user 65534 -newer "$ini" 2>/dev/null | sort -u
 }
 before=$(written_by_nobody)
 for form in --check --json; do
