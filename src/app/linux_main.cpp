@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/linux/monitor_check.h"
 #include "app/linux/window_module_loader.h"
+#include "app/monitor_options.h"
 #include "drives/check_report.h"
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/linux_letter_workers.h"
@@ -111,7 +113,30 @@ void PrintMonitorOutput(quorbel::MonitorOutput output, const quorbel::RunOutcome
 int main(int argc, char** argv) {
   using namespace quorbel;
   const int argument_count = CountArguments(argc, argv);
-  const MonitorOutput output = ArgumentsOutput(argc, argv);
+  const MonitorOptions options = ParseMonitorOptions(argc, argv);
+  if (!options.error.empty()) {
+    SayOnStandardError(options.error);
+    SayOnStandardError(MonitorUsage());
+    return kExitUnknown;
+  }
+  if (options.help || options.version) {
+    const std::string text =
+        options.help ? MonitorHelp() : std::string("quorbel " QUORBEL_VERSION_TEXT "\n");
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitUnknown;
+  }
+  const MonitorOutput output = options.output;
+  if (output != MonitorOutput::kNone) {
+    // A check writes nothing and needs no window: an engine waits for it.
+    try {
+      const RunOutcome outcome = RunMonitorCheck(options);
+      PrintMonitorOutput(output, outcome);
+      return static_cast<int>(outcome.result);
+    } catch (const std::exception& error) {
+      PrintMonitorOutput(output, RunOutcome{CheckResult::kUnknown, {}, {error.what()}});
+      return kExitUnknown;
+    }
+  }
   const bool display = HaveDisplay() && output == MonitorOutput::kNone;
   if (!display && argument_count == 0) {
     SayOnStandardError(

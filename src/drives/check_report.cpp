@@ -48,12 +48,32 @@ std::string Optional(const std::optional<std::uint64_t>& value) {
   return value ? std::to_string(*value) : std::string();
 }
 
+// A label as the engines quote theirs: a quote inside is doubled, and the
+// characters that would end the datum or the line are left out.
+std::string PerformanceLabel(const std::string& name) {
+  std::string label = "'";
+  for (const char c : OnOneLine(name)) {
+    if (c == '=') continue;
+    label += c;
+    if (c == '\'') label += c;
+  }
+  return label + "'";
+}
+
 std::string PerformanceData(const std::vector<DriveVerdict>& verdicts) {
   std::string data;
   for (const DriveVerdict& verdict : verdicts) {
     if (!verdict.bytes) continue;
     const std::uint64_t total = verdict.bytes->total;
     if (!data.empty()) data += ' ';
+    if (verdict.df) {
+      // On the value's own scale: the state and its data never disagree.
+      data += PerformanceLabel(verdict.name) + "=" + std::to_string(verdict.df->used) + "B;" +
+              Optional(DfLevelInUsedBytes(verdict.limits.warning, *verdict.df)) + ";" +
+              Optional(DfLevelInUsedBytes(verdict.limits.critical, *verdict.df)) + ";0;" +
+              std::to_string(verdict.df->total);
+      continue;
+    }
     data += "'";
     data += verdict.letter;
     data += ":'=" + std::to_string(verdict.bytes->used()) + "B;" +
@@ -120,14 +140,22 @@ std::string JsonTextOrNull(const std::string& text) {
 
 std::string JsonDrive(const DriveVerdict& verdict) {
   const auto& bytes = verdict.bytes;
+  std::optional<std::uint64_t> used;
+  if (verdict.df) {
+    used = verdict.df->used;
+  } else if (bytes) {
+    used = bytes->used();
+  }
   std::string json = "    {";
-  json += "\"letter\": " + JsonString(std::string(1, verdict.letter));
+  if (!verdict.name.empty()) json += "\"name\": " + JsonString(verdict.name) + ", ";
+  json += "\"letter\": " +
+          (verdict.letter != 0 ? JsonString(std::string(1, verdict.letter)) : std::string("null"));
   json += ", \"kind\": " + JsonString(KindWord(verdict.type));
   json += ", \"path\": " + JsonTextOrNull(verdict.place.path);
   json += ", \"filesystem\": " + JsonTextOrNull(verdict.place.filesystem);
   json +=
       ",\n     \"total_bytes\": " + JsonNumber(bytes ? std::optional(bytes->total) : std::nullopt);
-  json += ", \"used_bytes\": " + JsonNumber(bytes ? std::optional(bytes->used()) : std::nullopt);
+  json += ", \"used_bytes\": " + JsonNumber(used);
   json += ", \"free_bytes\": " + JsonNumber(bytes ? std::optional(bytes->free) : std::nullopt);
   json += ", \"used_percent\": " +
           (verdict.used_share ? std::to_string(*verdict.used_share) : std::string("null"));

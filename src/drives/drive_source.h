@@ -25,6 +25,9 @@ inline constexpr std::uint8_t DriveCount = 26;
 struct DiskSpace {
   std::uint64_t total_bytes = 0;
   std::uint64_t available_bytes = 0;  // what the calling user may still use
+  // Every free byte, the part kept for the system's administrator included,
+  // as df counts it; the monitoring check's figures start from it.
+  std::uint64_t free_bytes = 0;
 };
 
 // Outcome of the extended free-space query, which on Windows is looked up in

@@ -1,6 +1,8 @@
 #include "drives/drive_states.h"
 
+#include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace quorbel {
 namespace {
@@ -19,6 +21,19 @@ std::string LimitText(const LevelLimit& level) {
     text += "under " + ReadableBytes(level.free_below) + " free";
   }
   return text;
+}
+
+// The bytes at a share of the room, rounded down.
+std::uint64_t FloorShareOf(std::uint64_t room, std::int32_t percent) {
+  return ShareOf(room, percent);
+}
+
+bool DfLevelReached(const LevelLimit& level, const DfFigures& df) {
+  if (!level.on()) return false;
+  if (level.used_percent > 0 && df.used <= FloorShareOf(df.room(), level.used_percent))
+    return false;
+  if (level.free_below > 0 && df.available >= level.free_below) return false;
+  return true;
 }
 
 std::string FiguresText(const DriveVerdict& verdict, bool with_free) {
@@ -119,6 +134,86 @@ DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits
 
 }  // namespace
 
+DfFigures DfFiguresOf(const DiskSpace& space) {
+  DfFigures df;
+  df.total = space.total_bytes;
+  const std::uint64_t free = std::min(space.free_bytes, space.total_bytes);
+  df.available = std::min(space.available_bytes, free);
+  df.used = df.total - free;
+  const std::uint64_t room = df.room();
+  if (df.used > 0 && room > 0) {
+    // Rounded up as df rounds. Counts too large to take a hundredfold are
+    // halved together first: the share is the same to far below a per cent.
+    std::uint64_t used = df.used;
+    std::uint64_t all = room;
+    while (all > std::numeric_limits<std::uint64_t>::max() / 100) {
+      used >>= 1;
+      all >>= 1;
+    }
+    const std::uint64_t whole = used * 100 / all;
+    const bool exact = used * 100 % all == 0;
+    df.used_percent = static_cast<int>(std::min<std::uint64_t>(whole + (exact ? 0 : 1), 100));
+  }
+  return df;
+}
+
+DriveVerdict JudgeFilesystem(const FilesystemAnswer& answer, const DriveLimits& limits) {
+  DriveVerdict verdict;
+  verdict.name = answer.name;
+  verdict.letter = answer.letter;
+  verdict.type = answer.type;
+  verdict.place = answer.place;
+  verdict.limits = limits;
+  switch (answer.condition) {
+    case SlotCondition::kNotMeasured:
+      verdict.state = DriveState::kNotMeasured;
+      verdict.reason = answer.reason;
+      return verdict;
+    case SlotCondition::kNoMedium:
+      verdict.state = DriveState::kNoMedium;
+      verdict.reason = "no medium";
+      return verdict;
+    case SlotCondition::kNoAnswer:
+    case SlotCondition::kUnreadable:
+    case SlotCondition::kLibraryMissing:
+      verdict.state = DriveState::kError;
+      verdict.reason = answer.reason.empty() ? ErrorReason(answer.condition) : answer.reason;
+      return verdict;
+    case SlotCondition::kFigures:
+      break;
+  }
+  const DfFigures df = DfFiguresOf(answer.space);
+  verdict.df = df;
+  verdict.used_share = df.used_percent;
+  verdict.bytes = SpaceBytes{df.total, df.available};
+  const LevelLimit* reached = nullptr;
+  if (DfLevelReached(limits.critical, df)) {
+    verdict.state = DriveState::kCritical;
+    reached = &limits.critical;
+  } else if (DfLevelReached(limits.warning, df)) {
+    verdict.state = DriveState::kWarning;
+    reached = &limits.warning;
+  } else {
+    verdict.state = DriveState::kOk;
+    return verdict;
+  }
+  verdict.reason = FiguresText(verdict, reached->free_below > 0) + " (" +
+                   (verdict.state == DriveState::kCritical ? "critical limit " : "limit ") +
+                   LimitText(*reached) + ")";
+  return verdict;
+}
+
+std::optional<std::uint64_t> DfLevelInUsedBytes(const LevelLimit& level, const DfFigures& df) {
+  if (!level.on()) return std::nullopt;
+  std::uint64_t used = 0;
+  if (level.used_percent > 0) used = FloorShareOf(df.room(), level.used_percent);
+  if (level.free_below > 0) {
+    const std::uint64_t by_floor = df.room() > level.free_below ? df.room() - level.free_below : 0;
+    if (by_floor > used) used = by_floor;
+  }
+  return used;
+}
+
 std::vector<DriveVerdict> JudgeDrives(const DriveTable& table, const DriveBoxes& boxes,
                                       const LimitsByLetter& limits) {
   std::vector<DriveVerdict> verdicts;
@@ -169,12 +264,16 @@ CheckResult WorstResult(const std::vector<DriveVerdict>& verdicts) {
   return worst;
 }
 
+std::string VerdictName(const DriveVerdict& verdict) {
+  return verdict.name.empty() ? std::string(1, verdict.letter) + ":" : verdict.name;
+}
+
 std::string AlertText(const DriveVerdict& verdict) {
-  return std::string(1, verdict.letter) + ": " + verdict.reason;
+  return VerdictName(verdict) + " " + verdict.reason;
 }
 
 std::string SummaryText(const DriveVerdict& verdict) {
-  std::string text = std::string(1, verdict.letter) + ": ";
+  std::string text = VerdictName(verdict) + " ";
   switch (verdict.state) {
     case DriveState::kWarning:
     case DriveState::kCritical:

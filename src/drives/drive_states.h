@@ -30,14 +30,34 @@ enum class DriveState {
 // exit status.
 enum class CheckResult : int { kOk = 0, kWarning = 1, kCritical = 2, kUnknown = 3 };
 
+// A filesystem's figures as df and the monitoring engines' own checks count
+// them: used is all but the free blocks, and the used share is of the room a
+// user has (used and available), rounded up, so the blocks kept for the
+// administrator count neither as used nor as room.
+struct DfFigures {
+  std::uint64_t total = 0;
+  std::uint64_t used = 0;
+  std::uint64_t available = 0;
+  int used_percent = 0;
+  std::uint64_t room() const { return used + available; }
+};
+DfFigures DfFiguresOf(const DiskSpace& space);
+
 struct DriveVerdict {
-  char letter = 'A';
+  // A monitoring check's name for the filesystem: its mount point, or on
+  // Windows its root or the folder it is mounted in. Empty for the
+  // window's drives, which go by their letter.
+  std::string name;
+  char letter = 'A';  // 0 for a filesystem that holds none
   DriveTypeCode type = kDriveUnknown;
   DrivePlace place;
   std::optional<int> used_share;  // with figures, as the line shows it
   std::optional<SpaceBytes> bytes;
   DriveLimits limits;
   DriveState state = DriveState::kNotMeasured;
+  // The monitoring check's figures; the window's drives have none, and
+  // their shares are the report's.
+  std::optional<DfFigures> df;
   // Why the state is not ok, without the letter: "93% used (limit 90%)",
   // "cannot be read (Input/output error)", "no medium". Empty for ok and not
   // measured.
@@ -47,6 +67,28 @@ struct DriveVerdict {
 // In letter order, the verdict on every drive the boxes list.
 std::vector<DriveVerdict> JudgeDrives(const DriveTable& table, const DriveBoxes& boxes,
                                       const LimitsByLetter& limits);
+
+// What a monitoring check learnt of one filesystem.
+struct FilesystemAnswer {
+  std::string name;
+  char letter = 0;
+  DriveTypeCode type = kDriveUnknown;
+  DrivePlace place;
+  SlotCondition condition = SlotCondition::kNotMeasured;
+  DiskSpace space;     // with figures
+  std::string reason;  // why it has none ("not mounted", "no answer within 3 s")
+};
+
+// The verdict on it, on df's figures: a share is reached when more than that
+// share of the room is used, a floor when less than it is available.
+DriveVerdict JudgeFilesystem(const FilesystemAnswer& answer, const DriveLimits& limits);
+
+// The level on df's scale as used bytes for graphs, in the engines' sense
+// of a limit: the level is reached once the used bytes are more than it.
+std::optional<std::uint64_t> DfLevelInUsedBytes(const LevelLimit& level, const DfFigures& df);
+
+// How a verdict names its filesystem in text: its name, else "F:".
+std::string VerdictName(const DriveVerdict& verdict);
 
 // Has a drive with these figures reached the level? Both parts when both are
 // set. An off level is never reached.

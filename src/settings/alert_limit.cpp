@@ -117,6 +117,7 @@ AlertLimits ReadAlertLimits(Profile& profile) {
   DriveLimits defaults;
   defaults.warning = ReadLevel(profile, kAlertSection, Level::kWarning, {}, result.problems);
   defaults.critical = ReadLevel(profile, kAlertSection, Level::kCritical, {}, result.problems);
+  result.defaults = defaults;
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
     const std::string section =
         std::string(kAlertSection) + " " + static_cast<char>('A' + index) + ":";

@@ -34,6 +34,8 @@ std::optional<std::uint64_t> ParseFreeBelow(std::string_view text);
 
 struct AlertLimits {
   LimitsByLetter limits{};
+  // The "Alert" section's alone, for a filesystem that holds no letter.
+  DriveLimits defaults;
   // One line per value that could not be read, which turned its limit off,
   // for the user to see once: "[Alert F:] FreeBelow=100: ...".
   std::vector<std::string> problems;

@@ -160,3 +160,40 @@ TEST(CheckReportTest, JsonReportHoldsEveryListedDrive) {
 
 }  // namespace
 }  // namespace quorbel
+
+namespace quorbel {
+namespace {
+
+TEST(CheckReportTest, AFilesystemGoesByItsNameWithDfsFigures) {
+  FilesystemAnswer answer;
+  answer.name = "/srv/it's";
+  answer.place = {"/srv/it's", "ext4"};
+  answer.type = kDriveFixed;
+  answer.condition = SlotCondition::kFigures;
+  answer.space = {1'000'000, 100'000, 150'000};  // 50 kB kept for root
+  FilesystemAnswer gone;
+  gone.name = "/mnt/gone";
+  gone.type = kDriveNoRootDir;
+  gone.condition = SlotCondition::kUnreadable;
+  gone.reason = "not mounted";
+  RunOutcome outcome;
+  outcome.result = CheckResult::kCritical;
+  outcome.verdicts = {JudgeFilesystem(answer, {{80, 0}, {0, 50'000}}),
+                      JudgeFilesystem(gone, {{80, 0}, {0, 0}})};
+  EXPECT_EQ(Lines(CheckStatusText(outcome)),
+            (std::vector<std::string>{
+                "QUORBEL CRITICAL - /mnt/gone not mounted, /srv/it's 90% used, 100 kB free | "
+                "'/srv/it''s'=850000B;760000;900000;0;1000000",
+                "/mnt/gone not mounted", "/srv/it's 90% used (limit 80%)"}));
+  const std::string json = JsonReport(outcome);
+  EXPECT_NE(json.find("{\"name\": \"/srv/it's\", \"letter\": null, \"kind\": \"hard disk\""),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"total_bytes\": 1000000, \"used_bytes\": 850000, \"free_bytes\": 100000, "
+                      "\"used_percent\": 90"),
+            std::string::npos)
+      << json;
+}
+
+}  // namespace
+}  // namespace quorbel

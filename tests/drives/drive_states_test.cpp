@@ -355,3 +355,93 @@ TEST(DriveStatesTest, EveryDriveWithoutFiguresSaysWhyAndOnlyAFaultAlerts) {
 
 }  // namespace
 }  // namespace quorbel
+
+namespace quorbel {
+namespace {
+
+// An ext4-like filesystem: 1000 blocks of 1000 bytes, 50 kept for root.
+DiskSpace Ext4Like(std::uint64_t free_blocks) {
+  return {1'000'000, free_blocks > 50 ? (free_blocks - 50) * 1000 : 0, free_blocks * 1000};
+}
+
+TEST(DfFigures, CountAsDfDoesWithTheReserveNeitherUsedNorRoom) {
+  const struct {
+    std::uint64_t free_blocks;
+    std::uint64_t used;
+    std::uint64_t available;
+    int percent;
+  } cases[] = {
+      {1000, 0, 950'000, 0},
+      {770, 230'000, 720'000, 25},  // 230/950 = 24.2%: rounded up as df does
+      {525, 475'000, 475'000, 50},  // exact
+      {50, 950'000, 0, 100},        // only the reserve left: full for a user
+      {20, 980'000, 0, 100},        // root wrote into the reserve
+  };
+  for (const auto& c : cases) {
+    const DfFigures df = DfFiguresOf(Ext4Like(c.free_blocks));
+    EXPECT_EQ(df.total, 1'000'000u);
+    EXPECT_EQ(df.used, c.used) << c.free_blocks;
+    EXPECT_EQ(df.available, c.available) << c.free_blocks;
+    EXPECT_EQ(df.used_percent, c.percent) << c.free_blocks;
+  }
+  const DiskSpace huge{~0ULL, ~0ULL / 4, ~0ULL / 2};
+  EXPECT_EQ(DfFiguresOf(huge).used_percent, 67);  // no overflow on the largest counts
+}
+
+TEST(JudgeFilesystem, LevelsOnDfsScaleAgreeWithThePerformanceData) {
+  FilesystemAnswer answer;
+  answer.name = "/srv";
+  answer.condition = SlotCondition::kFigures;
+  const struct {
+    std::uint64_t free_blocks;
+    DriveLimits limits;
+    DriveState state;
+  } cases[] = {
+      {145, {{90, 0}, {0, 0}}, DriveState::kOk},  // 855/950 = 90% exactly: not over it
+      {145, {{89, 0}, {0, 0}}, DriveState::kWarning},
+      {146, {{90, 0}, {0, 0}}, DriveState::kOk},
+      {144, {{90, 0}, {0, 0}}, DriveState::kWarning},
+      {150, {{0, 100'000}, {0, 0}}, DriveState::kOk},  // 100 kB available: not under
+      {149, {{0, 100'000}, {0, 0}}, DriveState::kWarning},
+      {149, {{95, 100'000}, {0, 0}}, DriveState::kOk},  // both must hold
+      {60, {{50, 0}, {99, 0}}, DriveState::kWarning},
+      {55, {{50, 0}, {99, 0}}, DriveState::kCritical},
+  };
+  for (const auto& c : cases) {
+    answer.space = Ext4Like(c.free_blocks);
+    const DriveVerdict verdict = JudgeFilesystem(answer, c.limits);
+    ASSERT_TRUE(verdict.df.has_value());
+    // The engines' sense of a limit: reached once the value is over it.
+    const auto over = [&](const LevelLimit& level) {
+      const auto limit = DfLevelInUsedBytes(level, *verdict.df);
+      return limit.has_value() && verdict.df->used > *limit;
+    };
+    const DriveState by_data = over(c.limits.critical)  ? DriveState::kCritical
+                               : over(c.limits.warning) ? DriveState::kWarning
+                                                        : DriveState::kOk;
+    EXPECT_EQ(verdict.state, c.state) << c.free_blocks;
+    EXPECT_EQ(by_data, verdict.state) << c.free_blocks;
+  }
+}
+
+TEST(JudgeFilesystem, NamesAndFailures) {
+  FilesystemAnswer answer;
+  answer.name = "/mnt/share";
+  answer.condition = SlotCondition::kUnreadable;
+  answer.reason = "not mounted";
+  const DriveVerdict verdict = JudgeFilesystem(answer, {});
+  EXPECT_EQ(verdict.state, DriveState::kError);
+  EXPECT_EQ(AlertText(verdict), "/mnt/share not mounted");
+  EXPECT_EQ(SummaryText(verdict), "/mnt/share not mounted");
+  EXPECT_EQ(verdict.letter, 0);
+  answer.condition = SlotCondition::kFigures;
+  answer.space = Ext4Like(100);
+  answer.letter = 'F';
+  const DriveVerdict full = JudgeFilesystem(answer, {{90, 0}, {0, 0}});
+  EXPECT_EQ(full.state, DriveState::kWarning);
+  EXPECT_EQ(SummaryText(full), "/mnt/share 95% used, 50 kB free");
+  EXPECT_EQ(AlertText(full), "/mnt/share 95% used (limit 90%)");
+}
+
+}  // namespace
+}  // namespace quorbel

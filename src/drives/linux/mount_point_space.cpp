@@ -80,6 +80,7 @@ MountReading ReadMountPoint(const ListedMount& mount, DiskSpace& space) {
                                                 : static_cast<std::uint64_t>(info.f_bsize);
   space.total_bytes = SaturatingMultiply(info.f_blocks, unit);
   space.available_bytes = SaturatingMultiply(info.f_bavail, unit);
+  space.free_bytes = SaturatingMultiply(info.f_bfree, unit);
   return {MountOutcome::kMeasured, 0};
 }
 

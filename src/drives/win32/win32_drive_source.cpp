@@ -81,6 +81,7 @@ ExtendedQuery Win32DriveSource::QueryExtended(std::uint8_t index, DiskSpace& spa
   }
   space.total_bytes = total.QuadPart;
   space.available_bytes = available.QuadPart;
+  space.free_bytes = total_free.QuadPart;
   return ExtendedQuery::kOk;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/linux/program_path.h"
 #include "platform/linux/system_text.h"
+#include "settings/linux/settings_to_read.h"
 #include "settings/program_files.h"
 #include "settings/settings.h"
 
@@ -61,15 +62,24 @@ bool CanCreateFilesIn(const std::string& directory) {
   return KernelDecidesPermissions(directory) || CreatingAFileWorksIn(directory);
 }
 
-std::string ConfigDirectory() {
-  std::string base;
+// The user's configuration directory, $XDG_CONFIG_HOME or ~/.config; empty
+// when there is no home to find it in.
+std::string ConfigBase() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else if (const std::string home = HomeDirectory(); !home.empty()) {
-    base = home + "/.config";
-  } else {
-    return "";
+    return xdg;
   }
+  if (const std::string home = HomeDirectory(); !home.empty()) return home + "/.config";
+  return "";
+}
+
+bool IsFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::string ConfigDirectory() {
+  const std::string base = ConfigBase();
+  if (base.empty()) return "";
   ::mkdir(base.c_str(), 0700);
   const std::string directory = base + "/quorbel/";
   ::mkdir(directory.c_str(), 0700);
@@ -77,6 +87,18 @@ std::string ConfigDirectory() {
 }
 
 }  // namespace
+
+std::string SettingsFileToRead() {
+  std::string directory = ProgramDirectory();
+  if (directory.empty()) directory = "./";
+  if (const std::string beside = directory + kSettingsFileName; IsFile(beside)) return beside;
+  const std::string base = ConfigBase();
+  if (base.empty()) return "";
+  if (const std::string config = base + "/quorbel/" + kSettingsFileName; IsFile(config)) {
+    return config;
+  }
+  return "";
+}
 
 ProgramFiles LocateProgramFiles() {
   std::string directory = ProgramDirectory();

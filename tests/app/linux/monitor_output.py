@@ -4,17 +4,18 @@
   monitor_output.py json-vs-statvfs REPORT MOUNT...
       parses the JSON report with a real parser and compares every listed
       mount's drive field by field with statvfs; prints each mismatch
-  monitor_output.py letter REPORT MOUNT
-      prints the letter of the drive at MOUNT in the JSON report
-  monitor_output.py summary LETTER MOUNT
-      prints the drive's part of a status line from statvfs: "F: 92% used,
-      1.6 MB free"
+  monitor_output.py summary MOUNT
+      prints the filesystem's part of a status line from statvfs:
+      "/mnt/x 92% used, 1.6 MB free"
   monitor_output.py perfdata CHECK_OUTPUT
       prints one line per performance datum: label used warn crit min max
-  monitor_output.py perf-vs-statvfs CHECK_OUTPUT LETTER MOUNT WARN CRIT
-      compares one drive's performance data with statvfs; each level is "-"
-      (off), a share "90", or a share and a floor in bytes "90+5000000"
-      (the later of the two in used bytes)
+  monitor_output.py perf-vs-statvfs CHECK_OUTPUT MOUNT WARN CRIT
+      compares one filesystem's performance data with statvfs; each level
+      is "-" (off), a share "90", or a share and a floor in bytes
+      "90+5000000" (the later of the two in used bytes)
+Figures are df's: used is all but the free blocks, the share is of used and
+available together, rounded up; levels are the used bytes a filesystem must
+be over to reach them.
 Exits 1 when something does not match.
 """
 import json
@@ -24,25 +25,23 @@ import sys
 
 
 def space(mount):
+    """total, used, available as df counts them."""
     st = os.statvfs(os.fsencode(mount))
     total = st.f_blocks * st.f_frsize
-    free = min(st.f_bavail * st.f_frsize, total)
-    return total, free
+    free = min(st.f_bfree * st.f_frsize, total)
+    available = min(st.f_bavail * st.f_frsize, free)
+    return total, total - free, available
 
 
-def share_of(total, percent):
-    return total // 100 * percent + total % 100 * percent // 100
+def share_of(room, percent):
+    return room // 100 * percent + room % 100 * percent // 100
 
 
-def shown_used_share(total, free):
-    # The report's figures are thousands, the free share truncated and the
-    # used share its complement.
-    total_k, free_k = total // 1000, free // 1000
-    if total_k <= 0:
-        return 100
-    if free_k >= total_k:
+def df_share(used, available):
+    room = used + available
+    if used == 0 or room == 0:
         return 0
-    return 100 - free_k * 100 // total_k
+    return min(-(-used * 100 // room), 100)
 
 
 def readable(count):
@@ -84,19 +83,20 @@ def json_vs_statvfs(report, mounts):
         if drive is None:
             problems.append("no single drive at %r" % mount)
             continue
-        total, free = space(mount)
+        total, used, available = space(mount)
         expected = {
+            "name": drive["path"],
             "kind": "ram disk",
             "filesystem": "tmpfs",
             "total_bytes": total,
-            "free_bytes": free,
-            "used_bytes": total - free,
-            "used_percent": shown_used_share(total, free),
+            "free_bytes": available,
+            "used_bytes": used,
+            "used_percent": df_share(used, available),
         }
         for key, value in expected.items():
             if drive.get(key) != value or type(drive.get(key)) is not type(value):
                 problems.append("%r: %s is %r, statvfs says %r" % (mount, key, drive.get(key), value))
-        if not re.fullmatch(r"[A-Z]", drive["letter"]):
+        if drive["letter"] is not None and not re.fullmatch(r"[A-Z]", drive["letter"]):
             problems.append("%r: letter %r" % (mount, drive["letter"]))
     for problem in problems:
         print(problem)
@@ -104,41 +104,46 @@ def json_vs_statvfs(report, mounts):
 
 
 def perfdata(output):
-    with open(output, encoding="utf-8") as check:
+    # Labels are mount points as the system holds them: bytes that are not
+    # UTF-8 read as U+FFFD, as drive_at reads the JSON's.
+    with open(output, encoding="utf-8", errors="replace") as check:
         first = check.readline().rstrip("\n")
     if " | " not in first:
         return []
     data = []
-    for item in first.split(" | ", 1)[1].split(" "):
-        match = re.fullmatch(r"'([A-Z]):'=(\d+)B;(\d*);(\d*);(\d+);(\d+)", item)
+    # Labels are quoted and may hold blanks: split between a figure and a quote.
+    for item in re.split(r"(?<=\d) (?=')", first.split(" | ", 1)[1]):
+        match = re.fullmatch(r"'((?:[^']|'')+)'=(\d+)B;(\d*);(\d*);(\d+);(\d+)", item)
         if not match:
             raise SystemExit("malformed performance datum %r" % item)
-        data.append(match.groups())
+        data.append((match.group(1).replace("''", "'"),) + match.groups()[1:])
     return data
 
 
-def level_bytes(spec, total):
+def level_bytes(spec, room):
     if spec == "-":
         return ""
     share, _, floor = spec.partition("+")
-    used = share_of(total, int(share))
+    used = share_of(room, int(share)) if share else 0
     if floor:
-        used = max(used, max(total - int(floor), 0))
+        used = max(used, max(room - int(floor), 0))
     return str(used)
 
 
-def perf_vs_statvfs(output, letter, mount, levels):
-    rows = [row for row in perfdata(output) if row[0] == letter]
+def perf_vs_statvfs(output, mount, levels):
+    label = os.fsencode(mount).decode("utf-8", errors="replace")
+    rows = [row for row in perfdata(output) if row[0] == label]
     if len(rows) != 1:
-        print("%d performance data for %s:" % (len(rows), letter))
+        print("%d performance data for %s:" % (len(rows), label))
         return 1
     _, used, warn, crit, low, high = rows[0]
-    total, free = space(mount)
-    expected = [str(total - free), level_bytes(levels[0], total), level_bytes(levels[1], total),
+    total, df_used, available = space(mount)
+    room = df_used + available
+    expected = [str(df_used), level_bytes(levels[0], room), level_bytes(levels[1], room),
                 "0", str(total)]
     got = [used, warn, crit, low, high]
     if got != expected:
-        print("%s: performance data %r, statvfs gives %r" % (letter, got, expected))
+        print("%s: performance data %r, statvfs gives %r" % (label, got, expected))
         return 1
     return 0
 
@@ -147,22 +152,16 @@ def main(argv):
     command = argv[1]
     if command == "json-vs-statvfs":
         return json_vs_statvfs(argv[2], argv[3:])
-    if command == "letter":
-        drive = drive_at(load(argv[2]), argv[3])
-        if drive is None:
-            return 1
-        print(drive["letter"])
-        return 0
     if command == "summary":
-        total, free = space(argv[3])
-        print("%s: %d%% used, %s free" % (argv[2], shown_used_share(total, free), readable(free)))
+        _, used, available = space(argv[2])
+        print("%s %d%% used, %s free" % (argv[2], df_share(used, available), readable(available)))
         return 0
     if command == "perfdata":
         for row in perfdata(argv[2]):
             print(" ".join(row))
         return 0
     if command == "perf-vs-statvfs":
-        return perf_vs_statvfs(argv[2], argv[3], argv[4], argv[5:])
+        return perf_vs_statvfs(argv[2], argv[3], argv[4:])
     raise SystemExit("unknown command %r" % command)
 
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The program as a monitoring check, end to end: tmpfs volumes of known sizes
-# in a private mount namespace, limits per drive, and what an engine and a
-# script read back: the exit status, the status line, its performance data
-# parsed to exact byte counts, the JSON report parsed with a real parser and
-# compared field by field with statvfs; a mount point no text format likes;
-# a log that cannot be written beside a critical drive; a plain run that
-# prints nothing on standard output. Needs root for the mounts; exits 77
-# (skipped) where it cannot have them.
+# in a private mount namespace, levels from the settings file and the command
+# line, and what an engine and a script read back: the exit status, the
+# status line, its performance data parsed to exact byte counts, the JSON
+# report parsed with a real parser and compared field by field with statvfs
+# as df counts; a mount point no text format likes; 30 more filesystems, all
+# named; a path that is not mounted; options it does not know; a check with
+# no home and a program directory it cannot write, which writes no file at
+# all; a plain run that prints nothing on standard output. Needs root for
+# the mounts; exits 77 (skipped) where it cannot have them.
 # shellcheck source=../../support/shell_test.sh
 . "$(dirname "$0")/../../support/shell_test.sh"
 
@@ -54,115 +56,94 @@ monitor() { python3 "$here/monitor_output.py" "$@"; }
 # --- JSON without limits: every field as statvfs has it ----------------------
 printf '[SetUp]\r\nScanFixed=1\r\n' >"$ini"
 run --json
-# The host's own disks are listed too, and judged as the user's would be.
 cp "$out" "$work/plain.json"
 mismatches=$(monitor json-vs-statvfs "$out" "$work/low" "$work/mid" "$work/high" "$work/$odd") ||
   fail "JSON against statvfs: $mismatches"
 host_states=$(python3 -c 'import json,sys; print(" ".join(sorted({d["state"] for d in json.load(open(sys.argv[1]))["drives"]})))' "$out")
-[ "$host_states" = ok ] || fail "without limits some drive is not ok: $host_states"
+[ "$host_states" = ok ] || fail "without limits some filesystem is not ok: $host_states"
 [ "$status" -eq 0 ] || fail "--json without limits exited $status: $(cat "$err")"
-[ -f "$log" ] || fail "--json wrote no log"
-low=$(monitor letter "$out" "$work/low")
-mid=$(monitor letter "$out" "$work/mid")
-high=$(monitor letter "$out" "$work/high")
-if [ -z "$low" ] || [ -z "$mid" ] || [ -z "$high" ]; then
-  fail "letters: '$low' '$mid' '$high'"
-  exit 1
-fi
+[ -e "$log" ] && fail "--json wrote a log"
 # The odd mount point travels whole: newline, quotes, backslash and the two
 # bytes that are not UTF-8, each as U+FFFD.
 python3 - "$out" <<'PY' || fail "the odd mount point did not come back"
 import json, sys
-paths = [d["path"] for d in json.load(open(sys.argv[1], "rb"))["drives"]]
-sys.exit(0 if any(p.endswith('/odd\n"quote"\\back\ufffd\ufffd') for p in paths) else 1)
+names = [d["name"] for d in json.load(open(sys.argv[1], "rb"))["drives"]]
+sys.exit(0 if any(p.endswith('/odd\n"quote"\\back\ufffd\ufffd') for p in names) else 1)
 PY
 
 # --- A plain run prints nothing on standard output ----------------------------
 run x
 [ "$status" -eq 0 ] || fail "plain run exited $status"
 [ -s "$out" ] && fail "plain run printed on stdout: $(cat "$out")"
+rm -f "$log"
 
-# --- Levels per drive: OK, then WARNING, then CRITICAL -------------------------
-# status_case NAME EXPECTED_STATUS FIRST_LINE_PREFIX: the settings in $ini.
+# --- Levels: the file's, and the command line's over them -----------------------
+# status_case NAME EXPECTED_STATUS FIRST_LINE_PREFIX ARGUMENTS...: the
+# settings in $ini.
 status_case() {
-  run --check
-  [ "$status" -eq "$2" ] || fail "$1: exited $status, expected $2: $(cat "$out" "$err")"
+  local name=$1 expected=$2 prefix=$3
+  shift 3
+  run --check "$@"
+  [ "$status" -eq "$expected" ] || fail "$name: exited $status, expected $expected: $(cat "$out" "$err")"
   first=$(head -n 1 "$out")
-  [[ $first == "$3"* ]] || fail "$1: status line '$first', expected '$3…'"
+  [[ $first == "$prefix"* ]] || fail "$name: status line '$first', expected '$prefix…'"
 }
+only=(-p "$work/low" -p "$work/mid" -p "$work/high")
 
-printf '[SetUp]\r\nScanFixed=1\r\n[Alert %s:]\r\nUsedPercent=95\r\n' "$mid" >"$ini"
-status_case ok 0 "QUORBEL OK - "
+printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=95\r\n' >"$ini"
+status_case ok 0 "QUORBEL OK - 2 drives within their limits |" -p "$work/low" -p "$work/mid"
+[ -s "$err" ] && fail "ok: said on stderr: $(cat "$err")"
 
-printf '[SetUp]\r\nScanFixed=1\r\n[Alert %s:]\r\nUsedPercent=90\r\n[Alert %s:]\r\nUsedPercent=50\r\nFreeBelow=1M\r\n' \
-  "$mid" "$low" >"$ini"
-status_case warning 1 "QUORBEL WARNING - $(monitor summary "$mid" "$work/mid") |"
-[ "$(tail -n +2 "$out")" = "$mid: 93% used (limit 90%)" ] || fail "warning: long output $(tail -n +2 "$out")"
-[ "$(cat "$err")" = "quorbel: $mid: 93% used (limit 90%)" ] || fail "warning: stderr $(cat "$err")"
-mismatch=$(monitor perf-vs-statvfs "$out" "$mid" "$work/mid" 90 -) || fail "warning: $mismatch"
+status_case warning 1 "QUORBEL WARNING - $(monitor summary "$work/mid") |" -p "$work/mid" -w 90%
+[ "$(tail -n +2 "$out")" = "$work/mid 93% used (limit 90%)" ] || fail "warning: long output $(tail -n +2 "$out")"
+mismatch=$(monitor perf-vs-statvfs "$out" "$work/mid" 90 -) || fail "warning: $mismatch"
 
+# The command line wins over the file: its critical share and floor (both
+# must hold) and its warning share; the file's levels stay for what the
+# command line does not give.
 cat >"$ini" <<EOF2
 [SetUp]
 ScanFixed=1
 [Alert]
-UsedPercent=90
-CriticalUsedPercent=97
-[Alert $low:]
 UsedPercent=20
-CriticalUsedPercent=25
-CriticalFreeBelow=5M
-[Alert $mid:]
-CriticalUsedPercent=92
-[Alert $high:]
-UsedPercent=0
+CriticalUsedPercent=50
 EOF2
-# The host's own disks get the defaults too: drop those they already reach.
-host_critical=$(python3 -c '
-import json,sys
-print(" ".join(d["letter"] for d in json.load(open(sys.argv[1]))["drives"]
-               if d["used_percent"] is not None and d["used_percent"] >= 90 and d["letter"] not in sys.argv[2:]))' \
-  "$work/plain.json" "$low" "$mid" "$high")
-for letter in $host_critical; do printf '[Alert %s:]\nUsedPercent=0\nCriticalUsedPercent=0\n' "$letter" >>"$ini"; done
-status_case critical 2 "QUORBEL CRITICAL - $(monitor summary "$mid" "$work/mid"), $(monitor summary "$high" "$work/high"), $(monitor summary "$low" "$work/low") |"
-# Long output: one line per drive at a level, critical ones first, each
-# group in letter order; low is at 30 % and above its share, but 7.3 MB free
-# is not under 5 MB: a warning only.
-expected_long="$mid: 93% used (critical limit 92%)
-$high: 99% used (critical limit 97%)
-$low: 30% used (limit 20%)"
-[ "$(tail -n +2 "$out")" = "$expected_long" ] || fail "critical: long output $(tail -n +2 "$out")"
-# Levels in used bytes: high's warning is off; low's critical level holds
-# a share and a floor, so it starts where both hold.
-for case in "$low:$work/low:20:25+5000000" "$mid:$work/mid:90:92" "$high:$work/high:-:97"; do
-  IFS=: read -r letter mount warn crit <<<"$case"
-  mismatch=$(monitor perf-vs-statvfs "$out" "$letter" "$mount" "$warn" "$crit") || fail "critical: $mismatch"
+status_case file_levels 2 "QUORBEL CRITICAL - $(monitor summary "$work/mid"), $(monitor summary "$work/high"), $(monitor summary "$work/low") |" "${only[@]}"
+status_case command_line 2 "QUORBEL CRITICAL - $(monitor summary "$work/high"), $(monitor summary "$work/low"), $(monitor summary "$work/mid") |" \
+  "${only[@]}" -c 97% --critical=1M -w 25%
+# Long output: critical first; mid's 93 % is under 97 %: a warning, as low.
+expected_long="$work/high 99% used, 741 kB free (critical limit 97% and under 1 MB free)
+$work/low 30% used (limit 25%)
+$work/mid 93% used (limit 25%)"
+[ "$(tail -n +2 "$out")" = "$expected_long" ] || fail "command line: long output $(tail -n +2 "$out")"
+for case in "$work/low:25:97+1000000" "$work/mid:25:97+1000000" "$work/high:25:97+1000000"; do
+  IFS=: read -r mount warn crit <<<"$case"
+  mismatch=$(monitor perf-vs-statvfs "$out" "$mount" "$warn" "$crit") || fail "command line: $mismatch"
 done
-# Every listed drive with figures has its performance data.
-listed=$(python3 -c 'import json,sys; print(sum(1 for d in json.load(open(sys.argv[1]))["drives"] if d["total_bytes"] is not None))' "$work/plain.json")
-[ "$(monitor perfdata "$out" | wc -l)" -eq "$listed" ] || fail "performance data for $(monitor perfdata "$out" | wc -l) of $listed drives"
+[ "$(monitor perfdata "$out" | wc -l)" -eq 3 ] || fail "performance data: $(monitor perfdata "$out")"
 
-# The same run as JSON: states and reasons per drive.
-run --json
+# The same run as JSON: states and reasons per filesystem.
+run --json "${only[@]}" -c 97% --critical=1M -w 25%
 [ "$status" -eq 2 ] || fail "--json at critical exited $status"
-python3 - "$out" "$low" "$mid" "$high" <<'PY' || fail "JSON states: $(cat "$out")"
+python3 - "$out" "$work" <<'PY' || fail "JSON states: $(cat "$out")"
 import json, sys
 doc = json.load(open(sys.argv[1]))
-by = {d["letter"]: d for d in doc["drives"]}
-low, mid, high = sys.argv[2:5]
-want = {low: ("warning", "30% used (limit 20%)"), mid: ("critical", "93% used (critical limit 92%)"),
-        high: ("critical", "99% used (critical limit 97%)")}
-ok = doc["status"] == "CRITICAL" and doc["exit_status"] == 2
-for letter, (state, reason) in want.items():
-    ok = ok and by[letter]["state"] == state and by[letter]["reason"] == reason
-ok = ok and by[low]["limits"] == {"warning": {"used_percent": 20, "free_below_bytes": None},
-                                   "critical": {"used_percent": 25, "free_below_bytes": 5000000}}
-ok = ok and by[high]["limits"]["warning"] == {"used_percent": None, "free_below_bytes": None}
+by = {d["name"]: d for d in doc["drives"]}
+work = sys.argv[2]
+want = {work + "/low": ("warning", "30% used (limit 25%)"),
+        work + "/high": ("critical", "99% used, 741 kB free (critical limit 97% and under 1 MB free)")}
+ok = doc["status"] == "CRITICAL" and doc["exit_status"] == 2 and len(by) == 3
+for name, (state, reason) in want.items():
+    ok = ok and by[name]["state"] == state and by[name]["reason"] == reason
+ok = ok and by[work + "/high"]["limits"] == {
+    "warning": {"used_percent": 25, "free_below_bytes": None},
+    "critical": {"used_percent": 97, "free_below_bytes": 1000000}}
 sys.exit(0 if ok else 1)
 PY
 
-# --- A value that cannot be read: said once, that limit off --------------------
-printf '[SetUp]\r\nScanFixed=1\r\n[Alert %s:]\r\nUsedPercent=75%%%%\r\nCriticalUsedPercent=91\r\n' "$mid" >"$ini"
-status_case unreadable 2 "QUORBEL CRITICAL - $mid: 93% used"
+# --- A value in the file that cannot be read: said once, that limit off --------
+printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=75%%%%\r\nCriticalUsedPercent=91\r\n' >"$ini"
+status_case unreadable 2 "QUORBEL CRITICAL - $work/mid 93% used" "${only[@]}"
 [ "$(grep -c 'UsedPercent=75%%: not a share' "$err")" -eq 1 ] || fail "unreadable: stderr $(cat "$err")"
 # and among the problems a monitor reads
 grep -q "\[Alert $mid:\] UsedPercent=75%%: not a share" <(head -n 1 "$out") ||
@@ -171,19 +152,86 @@ run --json
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if any("UsedPercent=75%%: not a share" in p for p in d["problems"]) else 1)' "$out" ||
   fail "unreadable: not in --json's problems: $(cat "$out")"
 
-# --- A log that cannot be written: the drive's state wins, the error is said ---
-printf '[SetUp]\r\nScanFixed=1\r\n[Alert %s:]\r\nCriticalUsedPercent=95\r\n' "$high" >"$ini"
-rm -f "$log"
-mkdir "$log"
-status_case log_error_critical 2 "QUORBEL CRITICAL - $high: 99% used"
-grep -q "QUORBEL.LOG" <(head -n 1 "$out") || fail "log error not in the status line: $(head -n 1 "$out")"
+# --- A path that is not a mount point: critical, never its parent's figures ------
+mkdir -p "$work/not-mounted"
 printf '[SetUp]\r\nScanFixed=1\r\n' >"$ini"
-status_case log_error_alone 3 "QUORBEL UNKNOWN - "
-run --json
-[ "$status" -eq 3 ] || fail "--json with a log error exited $status"
-python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d["status"]=="UNKNOWN" and len(d["problems"])==1 else 1)' "$out" ||
-  fail "--json with a log error: $(cat "$out")"
-rmdir "$log"
+status_case not_mounted 2 "QUORBEL CRITICAL - $work/not-mounted not mounted |" -p "$work/not-mounted" -p "$work/low"
+monitor perfdata "$out" >"$work/perf"
+grep -q "^$work/not-mounted " "$work/perf" && fail "not mounted: figures for it: $(head -n 1 "$out")"
+run --json -p "$work/not-mounted/"
+python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))["drives"]
+sys.exit(0 if len(d) == 1 and d[0]["name"] == sys.argv[2] and d[0]["state"] == "error"
+         and d[0]["reason"] == "not mounted" and d[0]["total_bytes"] is None else 1)' "$out" "$work/not-mounted" ||
+  fail "not mounted as JSON: $(cat "$out")"
+
+# --- 30 more filesystems: every one named, one of them full ----------------------
+mkdir "$work/many"
+mount -t tmpfs -o size=1m tmpfs "$work/many"
+for i in $(seq 1 30); do
+  mkdir "$work/many/m$i"
+  mount -t tmpfs -o size=100k tmpfs "$work/many/m$i"
+done
+head -c 100k /dev/zero >"$work/many/m27/filler" 2>/dev/null
+status_case many 2 "QUORBEL CRITICAL - " -c 95%
+[[ $(head -n 1 "$out") == *", $work/many/m27 100% used, 0 B free"* ]] || fail "many: m27 not critical"
+monitor perfdata "$out" >"$work/perf"
+for i in $(seq 1 30); do
+  grep -q "^$work/many/m$i " "$work/perf" || fail "many: no performance data for m$i"
+done
+run --check --exclude-path "$work/many/*" -c 95%
+grep -q "$work/many/m" "$out" && fail "--exclude-path kept some: $(head -n 1 "$out")"
+run --check --exclude-type tmpfs
+grep -q "'$work" "$out" && fail "--exclude-type tmpfs kept some: $(head -n 1 "$out")"
+umount -R "$work/many"
+
+# --- Options it does not know, and the ones that run nothing --------------------
+for bad in "--chek" "--check --warnig 90%" "--json -x" "--check -w 90" "--check -t 0"; do
+  # shellcheck disable=SC2086  # the words are the arguments
+  run $bad
+  [ "$status" -eq 3 ] || fail "'$bad': exited $status"
+  [ -s "$out" ] && fail "'$bad': printed on stdout: $(cat "$out")"
+  grep -q '^quorbel: usage: quorbel --check' "$err" || fail "'$bad': no usage line: $(cat "$err")"
+done
+[ -e "$log" ] && fail "an option refused still wrote the log"
+for asked in "--help" "--check --help" "--version" "--json --version"; do
+  # shellcheck disable=SC2086
+  run $asked
+  [ "$status" -eq 0 ] || fail "'$asked': exited $status"
+  grep -q "usage: quorbel\|^quorbel [0-9]" "$out" || fail "'$asked': stdout $(cat "$out")"
+  [ -s "$err" ] && fail "'$asked': said on stderr $(cat "$err")"
+done
+[ -e "$log" ] && fail "--help or --version wrote the log"
+
+# --- No home, and a program directory nobody may write: a result, no file -------
+printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nCriticalUsedPercent=95\r\n' >"$ini"
+chmod 0444 "$ini"
+chmod 0555 "$work/app"
+# What the unprivileged user owns afterwards in every place it may write:
+# the directories open to all, and the scratch tmpfs (open to all too).
+written_by_nobody() {
+  local places=() place
+  for place in /tmp /var/tmp /dev/shm /run/lock /run/user "$work"; do
+    [ -d "$place" ] && places+=("$place")
+  done
+  find "${places[@]}" -xdev -user 65534 -newer "$ini" 2>/dev/null | sort -u
+}
+before=$(written_by_nobody)
+for form in --check --json; do
+  (cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME HOME=/nonexistent \
+    setpriv --reuid=65534 --regid=65534 --clear-groups timeout 30 "$work/app/quorbel" "$form" \
+    -p "$work/high" -p "$work/low") >"$out" 2>"$err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "no home, $form: exited $status: $(cat "$out" "$err")"
+  [ -s "$err" ] && fail "no home, $form: said $(cat "$err")"
+done
+grep -q '"name": "'"$work"'/high".*' "$out" || fail "no home: JSON $(cat "$out")"
+after=$(written_by_nobody)
+[ "$before" = "$after" ] || fail "no home: files written: $(comm -13 <(echo "$before") <(echo "$after"))"
+[ -e "$log" ] && fail "no home: a log was written"
+chmod 0755 "$work/app"
+chmod 0644 "$ini"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"

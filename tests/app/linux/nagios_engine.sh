@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The program under a real monitoring engine: Debian's Nagios 4 with a
 # configuration of its own in a scratch directory (no web server), running
-# `quorbel --check` as a service check every two seconds. The test reads the
-# service's state and plugin output from Nagios's status file and sees OK,
-# then WARNING, then CRITICAL as a tmpfs fills, and then, with a share whose
-# server has stopped, CRITICAL from checks that each end within the
-# program's deadline: never a hung check. It ends every process it started.
+# `quorbel --check` as a service check every two seconds, with its levels,
+# mount points and deadline on the command line as engines keep them and no
+# settings file. The test reads the service's state and plugin output from
+# Nagios's status file and sees OK, then WARNING, then CRITICAL as a tmpfs
+# fills, and then, with a share whose server has stopped, CRITICAL from
+# checks that each end within the deadline given: never a hung check. It ends every process it started.
 # Needs root for the mounts; exits 77 (skipped) where it cannot have them,
 # Nagios or FUSE.
 # shellcheck source=../../support/shell_test.sh
@@ -66,17 +67,10 @@ cp "$program" "$work/app/quorbel"
 ini="$work/app/QUORBEL.INI"
 run_env=(env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$work/runtime" HOME="$work")
 
-# The tmpfs's letter, and limits for it alone: the host's own disks are
-# listed too, with no limits, and must all be ok for the states to be the
-# tmpfs's.
-printf '[SetUp]\r\nScanFixed=1\r\n' >"$ini"
-"${run_env[@]}" "$work/app/quorbel" --json >"$work/plain.json" 2>/dev/null
-letter=$(python3 "$here/monitor_output.py" letter "$work/plain.json" "$work/vol") ||
-  { fail "no letter for the tmpfs"; exit 1; }
-python3 -c 'import json,sys; sys.exit(0 if all(d["state"] in ("ok","not measured") for d in json.load(open(sys.argv[1]))["drives"]) else 1)' \
-  "$work/plain.json" || skip "a drive of this machine is not ok already"
-printf '[SetUp]\r\nScanFixed=1\r\nScanUnknown=1\r\n[Alert %s:]\r\nUsedPercent=80\r\nCriticalUsedPercent=95\r\n' \
-  "$letter" >"$ini"
+# The command line alone says what to check: a settings file with other
+# levels beside the program changes nothing of it.
+printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=1\r\nCriticalUsedPercent=2\r\n' >"$ini"
+fuse_mount_start "$work/back" "$work/share" || skip "bindfs would not mount"
 
 # --- Nagios, configured in the scratch directory -----------------------------
 cfg="$work/nagios"
@@ -123,7 +117,7 @@ define timeperiod {
 }
 define command {
     command_name    check_quorbel
-    command_line    ${run_env[*]} $work/app/quorbel --check
+    command_line    ${run_env[*]} $work/app/quorbel --check -w 80% -c 95% -t 3 -p $work/vol -p $work/share
 }
 define command {
     command_name    check_nothing
@@ -200,20 +194,20 @@ since=$(date +%s)
 wait_for 0 "QUORBEL OK - " "$since"
 head -c 8600000 /dev/zero >"$work/vol/filler"  # about 83 % of 10 MiB
 since=$(date +%s)
-wait_for 1 "QUORBEL WARNING - $letter: 83% used" "$since"
+wait_for 1 "QUORBEL WARNING - $work/vol 83% used" "$since"
 head -c 1600000 /dev/zero >>"$work/vol/filler"  # about 98 %
 since=$(date +%s)
-wait_for 2 "QUORBEL CRITICAL - $letter: 98% used" "$since"
+wait_for 2 "QUORBEL CRITICAL - $work/vol 98% used" "$since"
 rm -f "$work/vol/filler"
 
 # --- A share whose server stops: CRITICAL within the deadline, every time ----
-fuse_mount_start "$work/back" "$work/share" || skip "bindfs would not mount"
 since=$(date +%s)
-wait_for 0 "QUORBEL OK - " "$since"
+wait_for 0 "QUORBEL OK - 2 drives" "$since"
 fuse_server_stop "$work/share" || fail "could not stop the share's server"
 since=$(date +%s)
 wait_for 2 "QUORBEL CRITICAL - " "$since"
-[[ $output == *": cannot be read"* ]] || fail "dead share: output '$output'"
+[[ $output == "QUORBEL CRITICAL - $work/share cannot be read (no answer within 3 s)"* ]] ||
+  fail "dead share: output '$output'"
 # Three checks in a row: each one answers within the deadline.
 seen=0
 previous=$(service_field last_check)
@@ -229,7 +223,7 @@ for _ in $(seq 120); do
   state=$(service_field current_state)
   [ "$state" = 2 ] || fail "check $seen with the share dead: state $state, '$output'"
   [[ $output == "QUORBEL CRITICAL - "* ]] || fail "check $seen with the share dead: '$output'"
-  python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 10 else 1)' "$took" ||
+  python3 -c 'import sys; sys.exit(0 if float(sys.argv[1]) < 6 else 1)' "$took" ||
     fail "check $seen took $took s"
 done
 [ "$seen" -ge 3 ] || fail "only $seen checks ran with the share dead"
