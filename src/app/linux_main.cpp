@@ -37,71 +37,9 @@ bool HaveDisplay() {
   return false;
 }
 
-// What a run says beside its report. With --json, nothing goes to standard
-// error, which an agent (Zabbix) merges into the document it parses: the
-// lines are kept for the document's problems instead.
-class RunSayings {
- public:
-  explicit RunSayings(bool quiet) : quiet_(quiet) {
-    if (quiet_) kept_stream_ = ::open_memstream(&kept_text_, &kept_size_);
-  }
-  ~RunSayings() {
-    if (kept_stream_ != nullptr) std::fclose(kept_stream_);
-    std::free(kept_text_);
-  }
-  RunSayings(const RunSayings&) = delete;
-  RunSayings& operator=(const RunSayings&) = delete;
-
-  void Say(const std::string& text) {
-    if (quiet_) {
-      lines_.push_back(text);
-    } else {
-      quorbel::SayOnStandardError(text);
-    }
-  }
-  // Where a part that writes its own lines writes them.
-  std::FILE* stream() const { return quiet_ ? kept_stream_ : stderr; }
-  // The view's stream: none when quiet.
-  std::FILE* view_stream() const { return quiet_ ? nullptr : stderr; }
-
-  // Every line kept, each once, without the program's prefix.
-  std::vector<std::string> Kept() {
-    std::vector<std::string> lines = lines_;
-    if (kept_stream_ != nullptr && std::fflush(kept_stream_) == 0 && kept_text_ != nullptr) {
-      const std::string_view prefix = quorbel::kStandardErrorPrefix;
-      std::string_view text(kept_text_, kept_size_);
-      while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.starts_with(prefix)) line.remove_prefix(prefix.size());
-        if (!line.empty()) lines.emplace_back(line);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-      }
-    }
-    return lines;
-  }
-
- private:
-  bool quiet_;
-  std::vector<std::string> lines_;
-  char* kept_text_ = nullptr;
-  std::size_t kept_size_ = 0;
-  std::FILE* kept_stream_ = nullptr;
-};
-
-// Adds each line not there yet.
-void AddProblems(std::vector<std::string>& problems, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) {
-    if (std::find(problems.begin(), problems.end(), line) == problems.end()) {
-      problems.push_back(line);
-    }
-  }
-}
-
 // The report a monitor or a script asked for, on standard output.
 void PrintMonitorOutput(quorbel::MonitorOutput output, const quorbel::RunOutcome& outcome) {
   using quorbel::MonitorOutput;
-  if (output == MonitorOutput::kNone) return;
   const std::string text = output == MonitorOutput::kJson ? quorbel::JsonReport(outcome)
                                                           : quorbel::CheckStatusText(outcome);
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -133,17 +71,16 @@ int main(int argc, char** argv) {
       PrintMonitorOutput(output, outcome);
       return static_cast<int>(outcome.result);
     } catch (const std::exception& error) {
-      PrintMonitorOutput(output, RunOutcome{CheckResult::kUnknown, {}, {error.what()}});
+      PrintMonitorOutput(output, RunOutcome{CheckResult::kUnknown, {}, {ProblemText(error)}});
       return kExitUnknown;
     }
   }
-  const bool display = HaveDisplay() && output == MonitorOutput::kNone;
+  const bool display = HaveDisplay();
   if (!display && argument_count == 0) {
     SayOnStandardError(
         "no display to open the window on; give any argument to write QUORBEL.LOG without one");
     return kExitNoDisplay;
   }
-  RunSayings sayings(output == MonitorOutput::kJson);
   try {
     const ProgramFiles files = LocateProgramFiles();
     if (display) {
@@ -165,24 +102,18 @@ int main(int argc, char** argv) {
     }
     const FileAccess system = SystemFileAccess();
     SettingsLetterMemory letters(system.open_profile(files.settings_path),
-                                 [&sayings](const std::string& text) { sayings.Say(text); });
+                                 [](const std::string& text) { SayOnStandardError(text); });
     // Letters a failed write left unsaved go with the settings at close,
     // whose failure is reported.
     const FileAccess access = letters.Carrying(system);
     LinuxDriveSource source("/", letters);
     LinuxLetterWorkers workers(source, &linux_drives::ReadMountPoint,
-                               linux_drives::DriveLocks::ForUser(sayings.stream()));
-    HeadlessView view(sayings.view_stream());
+                               linux_drives::DriveLocks::ForUser());
+    HeadlessView view;
     TForm1 form(view, workers, files, argument_count, access);
-    const int status = RunHeadless(form);
-    RunOutcome outcome = form.Outcome();
-    AddProblems(outcome.problems, view.notices());
-    AddProblems(outcome.problems, sayings.Kept());
-    PrintMonitorOutput(output, outcome);
-    return status;
+    return RunHeadless(form);
   } catch (const std::exception& error) {
-    if (output != MonitorOutput::kJson) SayOnStandardError(ErrorBoxText(error.what()));
-    PrintMonitorOutput(output, RunOutcome{CheckResult::kUnknown, {}, {ProblemText(error)}});
+    SayOnStandardError(ErrorBoxText(error.what()));
     return kExitUnknown;
   }
 }

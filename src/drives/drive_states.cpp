@@ -173,11 +173,21 @@ DriveVerdict JudgeFilesystem(const FilesystemAnswer& answer, const DriveLimits& 
       verdict.state = DriveState::kNoMedium;
       verdict.reason = "no medium";
       return verdict;
+    // The caller words every state that is not figures: it knows the
+    // deadline and the system's reason.
     case SlotCondition::kNoAnswer:
     case SlotCondition::kUnreadable:
     case SlotCondition::kLibraryMissing:
       verdict.state = DriveState::kError;
-      verdict.reason = answer.reason.empty() ? ErrorReason(answer.condition) : answer.reason;
+      verdict.reason = answer.reason;
+      return verdict;
+    case SlotCondition::kNoAccess:
+      verdict.state = DriveState::kNoAccess;
+      verdict.reason = answer.reason;
+      return verdict;
+    case SlotCondition::kGone:
+      verdict.state = DriveState::kGone;
+      verdict.reason = answer.reason;
       return verdict;
     case SlotCondition::kFigures:
       break;

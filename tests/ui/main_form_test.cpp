@@ -842,7 +842,7 @@ TEST(FullnessAlertTest, LimitsThatCannotBeReadAreAmongTheProblems) {
     EXPECT_EQ(outcome.result, c.result);
     std::vector<std::string> problems = outcome.problems;
     for (std::string& problem : problems) {
-      if (!view.errors.empty() && problem == view.errors[0]) problem = "<log error>";
+      if (problem.starts_with("cannot create ")) problem = "<log error>";
     }
     EXPECT_EQ(problems, c.problems);
     // Both outputs carry every one of them.

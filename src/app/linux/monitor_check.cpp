@@ -9,6 +9,7 @@
 #include "drives/linux/monitored_mounts.h"
 #include "drives/linux/mount_measurements.h"
 #include "messages/standard_error.h"
+#include "platform/linux/system_text.h"
 #include "settings/alert_limit.h"
 #include "settings/linux/settings_to_read.h"
 #include "settings/program_files.h"
@@ -41,6 +42,10 @@ SlotCondition ConditionOf(MountAnswer answer) {
       return SlotCondition::kNoAnswer;
     case MountAnswer::kNotMeasured:
       return SlotCondition::kNotMeasured;
+    case MountAnswer::kNoAccess:
+      return SlotCondition::kNoAccess;
+    case MountAnswer::kGone:
+      return SlotCondition::kGone;
     case MountAnswer::kNotMounted:
     case MountAnswer::kUnreadable:
       break;
@@ -48,7 +53,8 @@ SlotCondition ConditionOf(MountAnswer answer) {
   return SlotCondition::kUnreadable;
 }
 
-std::string ReasonOf(const linux_drives::MountMeasurement& measured, int timeout_seconds) {
+std::string ReasonOf(const linux_drives::MountMeasurement& measured, const std::string& name,
+                     int timeout_seconds) {
   switch (measured.answer) {
     case MountAnswer::kFigures:
       return "";
@@ -58,10 +64,17 @@ std::string ReasonOf(const linux_drives::MountMeasurement& measured, int timeout
       return "cannot be read (no answer within " + std::to_string(timeout_seconds) + " s)";
     case MountAnswer::kNotMeasured:
       return "not measured: " + measured.reason;
+    case MountAnswer::kNoAccess:
+      return "no access (" + SystemErrorText(measured.error) + ")";
+    case MountAnswer::kGone:
+      return "gone (no longer mounted at " + name + ")";
     case MountAnswer::kUnreadable:
       break;
   }
-  return "cannot be read";
+  return "cannot be read (" +
+         (measured.error != 0 ? SystemErrorText(measured.error)
+                              : std::string("the system gave no figures")) +
+         ")";
 }
 
 }  // namespace
@@ -70,10 +83,15 @@ RunOutcome RunMonitorCheck(const MonitorOptions& options) {
   // An empty path reads as a file with nothing in it: every default.
   const std::unique_ptr<Profile> settings = SystemFileAccess().open_profile(SettingsFileToRead());
   const AlertLimits limits = ReadAlertLimits(*settings);
-  for (const std::string& problem : limits.problems) SayOnStandardError(problem);
+  RunOutcome outcome;
+  // An agent (Zabbix) merges standard error into the document it parses:
+  // with --json the limits that cannot be read are said in it alone.
+  outcome.problems = limits.problems;
+  if (options.output != MonitorOutput::kJson) {
+    for (const std::string& problem : limits.problems) SayOnStandardError(problem);
+  }
   const std::map<std::string, char> letters = HeldLetters(*settings);
 
-  RunOutcome outcome;
   linux_drives::MountTableFile table("/proc/self/mountinfo");
   if (table.Refresh() == linux_drives::MountTableFile::Outcome::kMissing) {
     outcome.result = CheckResult::kUnknown;
@@ -87,6 +105,7 @@ RunOutcome RunMonitorCheck(const MonitorOptions& options) {
   const auto measured = linux_drives::MeasureMounts(
       mounts, table.from_kernel(), static_cast<std::int64_t>(options.timeout_seconds) * 1000);
 
+  bool unmeasured = false;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const linux_drives::MonitoredMount& mount = mounts[i];
     FilesystemAnswer answer;
@@ -98,19 +117,20 @@ RunOutcome RunMonitorCheck(const MonitorOptions& options) {
     if (mount.mounted) answer.place = {mount.name, mount.filesystem};
     answer.condition = ConditionOf(measured[i].answer);
     answer.space = measured[i].space;
-    answer.reason = ReasonOf(measured[i], options.timeout_seconds);
+    answer.reason = ReasonOf(measured[i], mount.name, options.timeout_seconds);
     const DriveLimits& from_file =
         answer.letter != 0 ? limits.limits[static_cast<std::size_t>(answer.letter - 'A')]
                            : limits.defaults;
     outcome.verdicts.push_back(JudgeFilesystem(answer, WithCommandLine(from_file, options)));
     if (measured[i].answer == MountAnswer::kNotMeasured) {
       outcome.problems.push_back(mount.name + " " + answer.reason);
+      unmeasured = true;
     }
   }
   outcome.result = WorstResult(outcome.verdicts);
-  if (outcome.result == CheckResult::kOk && !outcome.problems.empty()) {
-    outcome.result = CheckResult::kUnknown;
-  }
+  // A limit that cannot be read leaves the status as the other limits make
+  // it; a filesystem the system gave no means to measure does not.
+  if (outcome.result == CheckResult::kOk && unmeasured) outcome.result = CheckResult::kUnknown;
   return outcome;
 }
 

@@ -55,50 +55,9 @@ bool IsFloppyName(const std::string& name) {
          name.find_first_not_of("0123456789", 2) == std::string::npos;
 }
 
-// The directory above a path ("/a" for "/a/b", "/" for "/a"); empty for "/".
-std::string ParentPath(const std::string& path) {
-  if (path.size() <= 1) return {};
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-// Which mounts a later mount hides from their path: one made on the same
-// point or on a directory above it that is not a mount the hidden one stands
-// on. Its mount point then leads into the later mount, and asking the drive
-// by its path could only ever reach another filesystem or nothing.
-std::vector<bool> HiddenMounts(const std::vector<MountEntry>& entries) {
-  std::unordered_map<std::uint64_t, std::size_t> by_id;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_point;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    by_id.emplace(entries[i].mount_id, i);
-    by_point[entries[i].mount_point].push_back(i);
-  }
-  std::vector<bool> hidden(entries.size(), false);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    // The mounts this one stands on, up to the root.
-    std::set<std::uint64_t> beneath{entries[i].mount_id};
-    for (std::uint64_t id = entries[i].parent_id;;) {
-      if (!beneath.insert(id).second) break;  // the root is its own parent
-      const auto parent = by_id.find(id);
-      if (parent == by_id.end()) break;
-      id = entries[parent->second].parent_id;
-    }
-    for (std::string point = entries[i].mount_point; !point.empty() && !hidden[i];
-         point = ParentPath(point)) {
-      const auto at = by_point.find(point);
-      if (at == by_point.end()) continue;
-      for (const std::size_t other : at->second) {
-        if (other > i && !beneath.contains(entries[other].mount_id)) hidden[i] = true;
-      }
-    }
-  }
-  return hidden;
-}
-
 std::vector<Mount> Survey(const std::vector<MountEntry>& entries,
                           linux_drives::RememberedSysBlock& sys) {
-  const std::vector<bool> hidden = HiddenMounts(entries);
+  const std::vector<bool> hidden = linux_drives::HiddenMounts(entries);
 
   std::vector<Mount> mounts;
   mounts.reserve(entries.size());

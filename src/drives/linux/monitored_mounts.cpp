@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <set>
-#include <unordered_map>
 
 #include "drives/linux/filesystem_kinds.h"
 #include "drives/linux/mountinfo.h"
@@ -59,12 +58,9 @@ bool UncoveredType(std::string_view fs_type) {
 std::vector<MonitoredMount> ChooseMounts(std::string_view mountinfo, RememberedSysBlock& sys,
                                          const MountChoice& choice) {
   const std::vector<MountEntry> entries = ParseMountInfo(mountinfo);
-  // A mount whose parent is another mount at the same point hides that one.
-  std::unordered_map<std::uint64_t, std::set<std::string>> stacked_on;
-  for (const MountEntry& entry : entries) stacked_on[entry.parent_id].insert(entry.mount_point);
+  const std::vector<bool> hidden = HiddenMounts(entries);
   const auto covered = [&](const MountEntry& entry) {
-    const auto found = stacked_on.find(entry.mount_id);
-    return found != stacked_on.end() && found->second.contains(entry.mount_point);
+    return hidden[static_cast<std::size_t>(&entry - entries.data())];
   };
   const auto excluded = [&](const MountEntry& entry) {
     return Listed(choice.exclude_types, entry.fs_type) ||

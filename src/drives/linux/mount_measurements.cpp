@@ -17,6 +17,20 @@ std::int64_t NowMs() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+MountAnswer AnswerOf(MountOutcome outcome) {
+  switch (outcome) {
+    case MountOutcome::kMeasured:
+      return MountAnswer::kFigures;
+    case MountOutcome::kNoAccess:
+      return MountAnswer::kNoAccess;
+    case MountOutcome::kGone:
+      return MountAnswer::kGone;
+    case MountOutcome::kFailed:
+      break;
+  }
+  return MountAnswer::kUnreadable;
+}
+
 struct Pending {
   std::size_t index = 0;
   ChildMeasurement child;
@@ -39,8 +53,9 @@ std::vector<MountMeasurement> MeasureMounts(const std::vector<MonitoredMount>& m
     }
     const ListedMount listed{mount.name.c_str(), ids_known, mount.mount_id};
     if (!mount.may_hang) {
-      result.answer =
-          measure(listed, result.space) ? MountAnswer::kFigures : MountAnswer::kUnreadable;
+      const MountReading reading = measure(listed, result.space);
+      result.answer = AnswerOf(reading.outcome);
+      result.error = reading.error;
       continue;
     }
     auto child = ChildMeasurement::Start(listed, measure, UniqueFd(), &result.reason);
@@ -64,9 +79,10 @@ std::vector<MountMeasurement> MeasureMounts(const std::vector<MonitoredMount>& m
       Pending& each = pending[p];
       MountMeasurement& result = results[each.index];
       const std::optional<ChildReport> report = each.child.ReadAnswer();
-      if (report && report->readable != 0) {
-        result.answer = MountAnswer::kFigures;
-        result.space = report->space;
+      if (report) {
+        result.answer = AnswerOf(report->outcome);
+        result.error = report->error;
+        if (result.answer == MountAnswer::kFigures) result.space = report->space;
       } else {
         result.answer = MountAnswer::kUnreadable;
       }

@@ -18,13 +18,16 @@ enum class MountAnswer {
   kFigures,
   kNotMounted,   // asked for by its path, and nothing is mounted there
   kNoAnswer,     // no answer by the deadline
-  kUnreadable,   // the mount answered with a failure, or is gone
+  kUnreadable,   // the mount answered with a failure
+  kNoAccess,     // this user may not reach the mount point: no news about it
+  kGone,         // unmounted or covered after the table listed it
   kNotMeasured,  // the system gave no child or pipe to measure it with
 };
 
 struct MountMeasurement {
   MountAnswer answer = MountAnswer::kNotMeasured;
   DiskSpace space;
+  int error = 0;       // the errno behind kUnreadable, kNoAccess and kGone; 0 when none
   std::string reason;  // for kNotMeasured, in the system's words
 };
 
@@ -32,6 +35,6 @@ struct MountMeasurement {
 // IDs are the kernel's for this process (the table was read from /proc).
 std::vector<MountMeasurement> MeasureMounts(const std::vector<MonitoredMount>& mounts,
                                             bool ids_known, std::int64_t deadline_ms,
-                                            MountPointMeasure measure = &StatMountPoint);
+                                            MountPointMeasure measure = &ReadMountPoint);
 
 }  // namespace quorbel::linux_drives

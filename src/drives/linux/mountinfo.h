@@ -43,4 +43,11 @@ bool ParseMountInfoLine(std::string_view line, MountEntry& out);
 // All well-formed lines of the text, in order; malformed lines are skipped.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
 
+// Which mounts a later mount hides from their path: one made on the same
+// point or on a directory above it that is not a mount the hidden one stands
+// on. Its mount point then leads into the later mount, and asking the drive
+// by its path could only ever reach another filesystem or nothing. One flag
+// per entry, in the table's order.
+std::vector<bool> HiddenMounts(const std::vector<MountEntry>& entries);
+
 }  // namespace quorbel::linux_drives

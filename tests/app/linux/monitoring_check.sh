@@ -146,7 +146,7 @@ printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=75%%%%\r\nCriticalUsedP
 status_case unreadable 2 "QUORBEL CRITICAL - $work/mid 93% used" "${only[@]}"
 [ "$(grep -c 'UsedPercent=75%%: not a share' "$err")" -eq 1 ] || fail "unreadable: stderr $(cat "$err")"
 # and among the problems a monitor reads
-grep -q "\[Alert $mid:\] UsedPercent=75%%: not a share" <(head -n 1 "$out") ||
+grep -q "\[Alert\] UsedPercent=75%%: not a share" <(head -n 1 "$out") ||
   fail "unreadable: not in the status line: $(head -n 1 "$out")"
 run --json
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if any("UsedPercent=75%%: not a share" in p for p in d["problems"]) else 1)' "$out" ||

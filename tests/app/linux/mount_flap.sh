@@ -3,10 +3,11 @@
 # tmpfs mounted and unmounted in a tight loop on a directory of an 11 MB
 # tmpfs. Whenever the program lists the flapping mount, its line must carry
 # that mount's figures or "Disk Read Error": never the 11 MB filesystem's,
-# which answer at the same path once the mount has gone. As a monitoring
-# check (--json), the run never calls the vanished mount unreadable: it is
-# gone, which raises no alert, and the run's status is never CRITICAL. Needs root for the
-# mounts; exits 77 (skipped) where it cannot have them.
+# which answer at the same path once the mount has gone. Neither the
+# unattended run nor the monitoring check (--json, every other run) ever
+# calls the vanished mount unreadable: it is gone, which raises no alert, and
+# no run's status is CRITICAL. Needs root for the mounts; exits 77 (skipped)
+# where it cannot have them.
 # shellcheck source=../../support/shell_test.sh
 . "$(dirname "$0")/../../support/shell_test.sh"
 
@@ -51,14 +52,21 @@ flapper=$!
 
 listed=0
 runs=200
-for _ in $(seq "$runs"); do
+checked=0
+for run in $(seq "$runs"); do
   rm -f "$log"
+  what=x
+  [ $((run % 2)) -eq 0 ] && what=--json
   (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
-    XDG_RUNTIME_DIR="$work/runtime" "$work/app/quorbel" --json) >"$work/out.json" 2>&1
+    XDG_RUNTIME_DIR="$work/runtime" "$work/app/quorbel" "$what") >"$work/out" 2>&1
   status=$?
-  [ "$status" -ne 2 ] || fail "a run was CRITICAL: $(cat "$work/out.json")"
-  if grep -q '"state": "error"' "$work/out.json"; then
-    fail "a drive in error: $(cat "$work/out.json")"
+  [ "$status" -ne 2 ] || fail "a run ($what) was CRITICAL: $(cat "$work/out")"
+  if [ "$what" = --json ]; then
+    if grep -q '"state": "error"' "$work/out"; then
+      fail "a filesystem in error: $(cat "$work/out")"
+    fi
+    checked=$((checked + 1))
+    continue
   fi
   [ -f "$log" ] || {
     fail "a run wrote no log"
@@ -77,4 +85,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures of $runs runs went wrong"
   exit 1
 fi
-echo "mount flap: $runs runs, the flapping mount measured in $listed, never through the filesystem beneath"
+echo "mount flap: $runs runs ($checked checks), the flapping mount listed in $listed logs, never through the filesystem beneath"
