@@ -146,5 +146,4 @@ std::vector<bool> HiddenMounts(const std::vector<MountEntry>& entries) {
   return hidden;
 }
 
-
 }  // namespace quorbel::linux_drives
