@@ -27,6 +27,7 @@
 #include "ui/qt/program_icon.h"
 #include "ui/qt/report_font.h"
 #include "ui/qt/report_font_dialog.h"
+#include "ui/qt/report_lines.h"
 #include "ui/reachable_bounds.h"
 
 namespace quorbel::qt {
@@ -225,10 +226,7 @@ ReportFont MainWindow::GetReportFont() {
 }
 
 void MainWindow::SetReportLines(const std::vector<std::string>& lines) {
-  QStringList text;
-  text.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& line : lines) text.append(QString::fromStdString(line));
-  controls_.Memo1->setPlainText(text.join(QLatin1Char('\n')));
+  ReplaceReportLines(*controls_.Memo1, lines);
 }
 
 void MainWindow::BeginBusy() {

@@ -11,6 +11,7 @@
 #include "ui/win32/font_units.h"
 #include "ui/win32/popup_menu.h"
 #include "ui/win32/report_font.h"
+#include "ui/win32/report_text.h"
 
 namespace quorbel {
 namespace {
@@ -308,12 +309,7 @@ ReportFont MainWindow::GetReportFont() {
 }
 
 void MainWindow::SetReportLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += lines[i];
-  }
-  SetWindowTextW(report_, Utf8ToWide(text).c_str());
+  ReplaceReportText(report_, lines);
 }
 
 void MainWindow::BeginBusy() {
