@@ -141,7 +141,14 @@ int MainWindow::LeastClientHeight() const {
 // resize by something else. Before the first show they are applied again
 // as stored: the settings give the bounds before the font.
 void MainWindow::FollowReportFont() {
-  const int least = LeastClientHeight();
+  // A huge report font never pushes the bar below the screen: the least
+  // height stops at the client height the screen's work area leaves.
+  int least = LeastClientHeight();
+  if (const QScreen* on = screen(); on != nullptr) {
+    const QMargins frame = FrameMargins(*this);
+    const int title = frame.isNull() ? TitleBarHeight(*this) : frame.top() + frame.bottom();
+    least = std::min(least, std::max(on->availableGeometry().height() - title, kBarHeight));
+  }
   if (least == minimumHeight()) return;
   const bool was_placed = placed_ && !ResizedFromPlace(size());
   setMinimumHeight(least);
