@@ -78,8 +78,10 @@ WindowBounds ReachableBounds(const WindowBounds& bounds, std::int32_t title_heig
   WindowBounds moved = bounds;
   moved.width = std::min(std::max(bounds.width, 0), std::max(area.width, 0));
   moved.height = std::min(std::max(bounds.height, 0), std::max(area.height, 0));
-  const bool cut_across = moved.width != bounds.width;
-  const bool cut_down = moved.height != bounds.height;
+  // As large as the area counts as cut: the whole of it must then lie on
+  // the area, the bar at its bottom edge included.
+  const bool cut_across = bounds.width >= area.width;
+  const bool cut_down = bounds.height >= area.height;
   if (reachable && !cut_across && !cut_down) return bounds;
 
   // Each axis keeps its coordinate while the title bar's grip lies on the

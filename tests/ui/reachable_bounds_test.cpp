@@ -64,6 +64,7 @@ const Case kCases[] = {
     {"AsLargeAsTheFileAllows", &kOneScreen, {0, 0, 100000, 100000}, {0, 0, 1024, 736}},
     {"LargeAndAboveTheScreen", &kOneScreen, {-975, -1212, 20000, 20000}, {0, 0, 1024, 736}},
     {"OnlyTooTall", &kOneScreen, {100, 50, 450, 2000}, {100, 0, 450, 736}},
+    {"AsTallAsTheScreenBelowItsTop", &kOneScreen, {10, 20, 450, 736}, {10, 0, 450, 736}},
     {"OnlyTooWideOnTheSecondScreen", &kThreeScreens, {1100, 10, 3000, 250}, {1024, 10, 1280, 250}},
     {"InTheGapAboveTheLeftScreen", &kThreeScreens, {-600, -300, 300, 250}, {-600, 30, 300, 250}},
     // Numbers no screen ever had.

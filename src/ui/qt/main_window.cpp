@@ -143,12 +143,14 @@ int MainWindow::LeastClientHeight() const {
 void MainWindow::FollowReportFont() {
   // A huge report font never pushes the bar below the screen: the least
   // height stops at the client height the screen's work area leaves.
-  int least = LeastClientHeight();
+  const int needed = LeastClientHeight();
+  int least = needed;
   if (const QScreen* on = screen(); on != nullptr) {
     const QMargins frame = FrameMargins(*this);
     const int title = frame.isNull() ? TitleBarHeight(*this) : frame.top() + frame.bottom();
     least = std::min(least, std::max(on->availableGeometry().height() - title, kBarHeight));
   }
+  least_cut_ = least < needed;
   if (least == minimumHeight()) return;
   const bool was_placed = placed_ && !ResizedFromPlace(size());
   setMinimumHeight(least);
@@ -164,7 +166,14 @@ void MainWindow::FollowReportFont() {
 // as none, and the minimum holds the client area when it comes.
 WindowBounds MainWindow::AtLeastSize(const WindowBounds& bounds) const {
   const QMargins frame = FrameMargins(*this);
-  return quorbel::AtLeastSize(bounds, kDesignDpi, minimumHeight() + frame.top() + frame.bottom());
+  WindowBounds least =
+      quorbel::AtLeastSize(bounds, kDesignDpi, minimumHeight() + frame.top() + frame.bottom());
+  // A least height cut to the screen makes the window as high as the work
+  // area, which the bounds rule then places wholly on it, bar and all.
+  if (const QScreen* on = screen(); least_cut_ && on != nullptr) {
+    least.height = std::max(least.height, on->availableGeometry().height());
+  }
+  return least;
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
