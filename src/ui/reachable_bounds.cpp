@@ -70,15 +70,34 @@ WindowBounds ReachableBounds(const WindowBounds& bounds, std::int32_t title_heig
                              const std::vector<WindowBounds>& work_areas) {
   if (work_areas.empty()) return bounds;
   const std::int64_t title = std::max<std::int32_t>(title_height, 1);
-  for (const WindowBounds& area : work_areas) {
-    if (TitleBarOn(bounds, title, area)) return bounds;
-  }
-  const WindowBounds& area = Nearest(bounds, work_areas);
+  const auto on = std::find_if(work_areas.begin(), work_areas.end(), [&](const WindowBounds& area) {
+    return TitleBarOn(bounds, title, area);
+  });
+  const bool reachable = on != work_areas.end();
+  const WindowBounds& area = reachable ? *on : Nearest(bounds, work_areas);
   WindowBounds moved = bounds;
   moved.width = std::min(std::max(bounds.width, 0), std::max(area.width, 0));
   moved.height = std::min(std::max(bounds.height, 0), std::max(area.height, 0));
-  moved.left = Clamp(bounds.left, area.left, std::int64_t{area.left} + area.width - moved.width);
-  moved.top = Clamp(bounds.top, area.top, std::int64_t{area.top} + area.height - moved.height);
+  // As large as the area counts as cut: the whole of it must then lie on
+  // the area, the bar at its bottom edge included.
+  const bool cut_across = bounds.width >= area.width;
+  const bool cut_down = bounds.height >= area.height;
+  if (reachable && !cut_across && !cut_down) return bounds;
+
+  // Each axis keeps its coordinate while the title bar's grip lies on the
+  // area along it and nothing was cut from it: a window only too high up
+  // keeps its left edge.
+  const std::int64_t grip_width =
+      std::max<std::int64_t>(std::min<std::int64_t>(kTitleGripWidth, Across(moved).length()), 1);
+  const std::int64_t grip_height = std::max<std::int64_t>(1, (title + 1) / 2);
+  const bool across_on = Overlap(Across(moved), Across(area)).length() >= grip_width;
+  const bool down_on = Overlap({moved.top, moved.top + title}, Down(area)).length() >= grip_height;
+  if (cut_across || !across_on) {
+    moved.left = Clamp(bounds.left, area.left, std::int64_t{area.left} + area.width - moved.width);
+  }
+  if (cut_down || !down_on) {
+    moved.top = Clamp(bounds.top, area.top, std::int64_t{area.top} + area.height - moved.height);
+  }
   return moved;
 }
 

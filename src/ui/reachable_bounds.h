@@ -2,12 +2,14 @@
 // longer there. Pure geometry over rectangles; each window supplies its own
 // screens' work areas and the height of its title bar.
 //
-// Contract: bounds whose title bar can still be grabbed on some work area
-// come back exactly as given. Otherwise the window goes to the nearest work
-// area (the one it overlaps most, else the one closest to it), moved as
-// little as it takes to lie wholly inside it, and keeps its width and height
-// unless they are larger than that work area. With no work areas at all the
-// bounds come back as given.
+// Contract: bounds whose title bar can still be grabbed on some work area,
+// and which are smaller than that area, come back exactly as given.
+// Otherwise the window goes to that area (or, when its title bar is on
+// none, to the nearest: the one it overlaps most, else the one closest to
+// it), its width and height cut to the area's where they are larger.
+// Along each axis where it is as large as the area (or was larger), or
+// where the title bar is off the area, it moves as little as it takes to
+// lie wholly inside the area; along the other it stays. With no work areas at all the bounds come back as given.
 #pragma once
 
 #include <cstdint>

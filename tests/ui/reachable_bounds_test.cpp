@@ -38,7 +38,6 @@ const Case kCases[] = {
     {"HangingOffTheLeft", &kOneScreen, {-450 + 48, 100, 450, 250}, {-450 + 48, 100, 450, 250}},
     {"TitleHalfAboveTheTop", &kOneScreen, {10, -12, 450, 250}, {10, -12, 450, 250}},
     {"BodyBelowTheTaskBar", &kOneScreen, {10, 700, 450, 250}, {10, 700, 450, 250}},
-    {"LargerThanTheScreen", &kOneScreen, {-10, 0, 2000, 2000}, {-10, 0, 2000, 2000}},
     {"OnTheSecondScreen", &kThreeScreens, {1500, -150, 450, 250}, {1500, -150, 450, 250}},
     {"AcrossTwoScreens", &kThreeScreens, {900, 100, 450, 250}, {900, 100, 450, 250}},
     // Not reachable: moved onto the nearest work area, size kept.
@@ -56,6 +55,17 @@ const Case kCases[] = {
     // The nearest of several.
     {"BeyondTheRightScreen", &kThreeScreens, {4000, 0, 450, 250}, {2304 - 450, 0, 450, 250}},
     {"BelowTheLeftScreen", &kThreeScreens, {-780, 700, 300, 250}, {-780, 600 - 250, 300, 250}},
+    // Only the axis that needs it moves.
+    {"OnlyTooHighUp", &kOneScreen, {-72, -184, 450, 250}, {-72, 0, 450, 250}},
+    {"OnlyTooFarLeft", &kOneScreen, {-440, 300, 450, 250}, {0, 300, 450, 250}},
+    // Larger than the screen it is on: cut to it, and moved onto it along
+    // the axis that was cut.
+    {"LargerThanTheScreen", &kOneScreen, {-10, 0, 2000, 2000}, {0, 0, 1024, 736}},
+    {"AsLargeAsTheFileAllows", &kOneScreen, {0, 0, 100000, 100000}, {0, 0, 1024, 736}},
+    {"LargeAndAboveTheScreen", &kOneScreen, {-975, -1212, 20000, 20000}, {0, 0, 1024, 736}},
+    {"OnlyTooTall", &kOneScreen, {100, 50, 450, 2000}, {100, 0, 450, 736}},
+    {"AsTallAsTheScreenBelowItsTop", &kOneScreen, {10, 20, 450, 736}, {10, 0, 450, 736}},
+    {"OnlyTooWideOnTheSecondScreen", &kThreeScreens, {1100, 10, 3000, 250}, {1024, 10, 1280, 250}},
     {"InTheGapAboveTheLeftScreen", &kThreeScreens, {-600, -300, 300, 250}, {-600, 30, 300, 250}},
     // Numbers no screen ever had.
     {"Extreme", &kOneScreen, {INT32_MAX, INT32_MIN, 450, 250}, {1024 - 450, 0, 450, 250}},

@@ -321,6 +321,60 @@ INSTANTIATE_TEST_SUITE_P(
                       OffScreenCase{"MostlyOffTheLeft", {-400, 100}, false}),
     [](const ::testing::TestParamInfo<OffScreenCase>& info) { return info.param.name; });
 
+// Sizes no screen has, and a report font whose one line is taller than the
+// screen: the window, its bar included, opens on the work area, and what
+// the close writes fits it too, so the next start does not repeat it.
+struct OversizeCase {
+  const char* name;
+  Stored stored;
+};
+
+void PrintTo(const OversizeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OversizeTest : public MainWindowTest, public ::testing::WithParamInterface<OversizeCase> {};
+
+TEST_P(OversizeTest, OpensAndComesBackFittedToTheWorkArea) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  stored_ = GetParam().stored;
+  Open();
+  RECT rect{};
+  GetWindowRect(window_.hwnd(), &rect);
+  EXPECT_GE(rect.left, work.left) << Describe(rect);
+  EXPECT_GE(rect.top, work.top) << Describe(rect);
+  EXPECT_LE(rect.right, work.right) << Describe(rect);
+  EXPECT_LE(rect.bottom, work.bottom) << Describe(rect);
+  MINMAXINFO limits{};
+  SendMessageW(window_.hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+  EXPECT_LE(limits.ptMinTrackSize.y, work.bottom - work.top);
+  SendMessageW(window_.hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_LE(std::stoi(stored_[{"Window", "Width"}]), work.right - work.left);
+  EXPECT_LE(std::stoi(stored_[{"Window", "Height"}]), work.bottom - work.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, OversizeTest,
+                         ::testing::Values(OversizeCase{"AsLargeAsTheFileAllows",
+                                                        {{{"Window", "Left"}, "0"},
+                                                         {{"Window", "Top"}, "0"},
+                                                         {{"Window", "Width"}, "100000"},
+                                                         {{"Window", "Height"}, "100000"}}},
+                                           OversizeCase{"LargeAndAboveTheScreen",
+                                                        {{{"Window", "Left"}, "-975"},
+                                                         {{"Window", "Top"}, "-1212"},
+                                                         {{"Window", "Width"}, "20000"},
+                                                         {{"Window", "Height"}, "20000"}}},
+                                           OversizeCase{"ReportFontTallerThanTheScreen",
+                                                        {{{"Window", "Left"}, "10"},
+                                                         {{"Window", "Top"}, "20"},
+                                                         {{"Window", "Width"}, "450"},
+                                                         {{"Window", "Height"}, "250"},
+                                                         {{"Font", "Size"}, "5000"}}}),
+                         [](const ::testing::TestParamInfo<OversizeCase>& info) {
+                           return info.param.name;
+                         });
+
 TEST_F(MainWindowTest, SettingsSetBoxesBoundsAndFont) {
   stored_ = {{{"Window", "Left"}, "30"},        {{"Window", "Top"}, "40"},
              {{"Window", "Width"}, "300"},      {{"Window", "Height"}, "200"},

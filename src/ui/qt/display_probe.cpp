@@ -5,7 +5,11 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +19,23 @@
 namespace quorbel::qt {
 namespace {
 
-// The file of Qt's plugin for a platform, for the platforms whose absence
-// would make Qt abort; others are left to Qt.
-const char* PluginFileName(std::string_view platform) {
-  if (platform == "xcb") return "libqxcb.so";
-  if (platform == "wayland") return "libqwayland-generic.so";
-  if (platform == "wayland-egl") return "libqwayland-egl.so";
-  return nullptr;
+// The interface every platform plugin declares, whatever its file is called.
+constexpr char kPlatformInterface[] = "org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface";
+
+// Whether the plugin file declares itself a platform plugin for platform,
+// by the metadata Qt itself matches on (read without loading the file).
+bool OffersPlatform(QPluginLoader& loader, std::string_view platform) {
+  const QJsonObject meta = loader.metaData();
+  if (!meta.value(QStringLiteral("IID")).toString().startsWith(QLatin1String(kPlatformInterface))) {
+    return false;
+  }
+  const QString wanted =
+      QString::fromUtf8(platform.data(), static_cast<qsizetype>(platform.size()));
+  const QJsonArray keys =
+      meta.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
+  return std::any_of(keys.begin(), keys.end(), [&](const QJsonValue& key) {
+    return key.toString().compare(wanted, Qt::CaseInsensitive) == 0;
+  });
 }
 
 }  // namespace
@@ -76,13 +90,42 @@ SystemPlatformProbe::SystemPlatformProbe(std::vector<std::string> plugin_directo
     : plugin_directories_(std::move(plugin_directories)) {}
 SystemPlatformProbe::~SystemPlatformProbe() = default;
 
-bool SystemPlatformProbe::HavePlugin(std::string_view platform) const {
-  const char* file = PluginFileName(platform);
-  if (file == nullptr) return true;
+namespace {
+
+// Qt's loader warns about every file it cannot read as a plugin; the probe
+// looks at all of them and says what matters in its one line.
+void Unheard(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+class QtMessagesUnheard {
+ public:
+  QtMessagesUnheard() : previous_(qInstallMessageHandler(Unheard)) {}
+  ~QtMessagesUnheard() { qInstallMessageHandler(previous_); }
+  QtMessagesUnheard(const QtMessagesUnheard&) = delete;
+  QtMessagesUnheard& operator=(const QtMessagesUnheard&) = delete;
+
+ private:
+  QtMessageHandler previous_;
+};
+
+}  // namespace
+
+PlatformState SystemPlatformProbe::PluginState(std::string_view platform) const {
+  const QtMessagesUnheard unheard;
+  // Qt aborts when no plugin offers the platform, and when every one that
+  // does fails to load (a missing library, a damaged file); it takes the
+  // first that loads. The plugin loaded here stays loaded, and Qt's own
+  // loader finds it so.
+  bool offered = false;
   for (const std::string& directory : plugin_directories_) {
-    if (::access((directory + "/" + file).c_str(), R_OK) == 0) return true;
+    const QDir plugins(QString::fromStdString(directory));
+    for (const QString& file : plugins.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+      QPluginLoader loader(plugins.absoluteFilePath(file));
+      if (!OffersPlatform(loader, platform)) continue;
+      offered = true;
+      if (loader.load()) return PlatformState::kUsable;
+    }
   }
-  return false;
+  return offered ? PlatformState::kSupportBroken : PlatformState::kSupportMissing;
 }
 
 PlatformState SystemPlatformProbe::Probe(std::string_view platform,
@@ -96,19 +139,24 @@ PlatformState SystemPlatformProbe::Probe(std::string_view platform,
     if (connection == nullptr || xcb_connection_has_error(connection.get()) != 0) {
       return PlatformState::kNoDisplay;
     }
-    if (!HavePlugin(platform)) return PlatformState::kSupportMissing;
+    if (const PlatformState plugin = PluginState(platform); plugin != PlatformState::kUsable) {
+      return plugin;
+    }
     x_connection_ = std::move(connection);
     return PlatformState::kUsable;
   }
   if (platform.starts_with("wayland")) {
     UniqueFd socket = ConnectUnixSocket(WaylandSocketPath(environment));
     if (!socket) return PlatformState::kNoDisplay;
-    if (!HavePlugin(platform)) return PlatformState::kSupportMissing;
+    if (const PlatformState plugin = PluginState(platform); plugin != PlatformState::kUsable) {
+      return plugin;
+    }
     wayland_socket_ = std::move(socket);
     return PlatformState::kUsable;
   }
-  // offscreen, vnc, eglfs and the like need no display of ours.
-  return HavePlugin(platform) ? PlatformState::kUsable : PlatformState::kSupportMissing;
+  // offscreen, vnc, eglfs and the like need no display of ours, but Qt
+  // aborts on a name no plugin answers to just the same.
+  return PluginState(platform);
 }
 
 }  // namespace quorbel::qt

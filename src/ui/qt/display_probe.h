@@ -1,6 +1,6 @@
 // Trying a display the way Qt's platforms will connect to it, without
 // starting Qt: an X server through xcb, a Wayland compositor through its
-// socket. Also whether Qt's plugin for a platform is installed at all.
+// socket. Also whether a Qt plugin for a platform is installed and loads.
 #pragma once
 
 #include <memory>
@@ -43,7 +43,7 @@ class SystemPlatformProbe : public PlatformProbe {
     void operator()(xcb_connection_t* connection) const;
   };
 
-  bool HavePlugin(std::string_view platform) const;
+  PlatformState PluginState(std::string_view platform) const;
 
   std::vector<std::string> plugin_directories_;
   std::unique_ptr<xcb_connection_t, XDisconnect> x_connection_;

@@ -27,6 +27,7 @@
 #include "ui/qt/program_icon.h"
 #include "ui/qt/report_font.h"
 #include "ui/qt/report_font_dialog.h"
+#include "ui/qt/report_lines.h"
 #include "ui/reachable_bounds.h"
 
 namespace quorbel::qt {
@@ -140,7 +141,16 @@ int MainWindow::LeastClientHeight() const {
 // resize by something else. Before the first show they are applied again
 // as stored: the settings give the bounds before the font.
 void MainWindow::FollowReportFont() {
-  const int least = LeastClientHeight();
+  // A huge report font never pushes the bar below the screen: the least
+  // height stops at the client height the screen's work area leaves.
+  const int needed = LeastClientHeight();
+  int least = needed;
+  if (const QScreen* on = screen(); on != nullptr) {
+    const QMargins frame = FrameMargins(*this);
+    const int title = frame.isNull() ? TitleBarHeight(*this) : frame.top() + frame.bottom();
+    least = std::min(least, std::max(on->availableGeometry().height() - title, kBarHeight));
+  }
+  least_cut_ = least < needed;
   if (least == minimumHeight()) return;
   const bool was_placed = placed_ && !ResizedFromPlace(size());
   setMinimumHeight(least);
@@ -156,7 +166,14 @@ void MainWindow::FollowReportFont() {
 // as none, and the minimum holds the client area when it comes.
 WindowBounds MainWindow::AtLeastSize(const WindowBounds& bounds) const {
   const QMargins frame = FrameMargins(*this);
-  return quorbel::AtLeastSize(bounds, kDesignDpi, minimumHeight() + frame.top() + frame.bottom());
+  WindowBounds least =
+      quorbel::AtLeastSize(bounds, kDesignDpi, minimumHeight() + frame.top() + frame.bottom());
+  // A least height cut to the screen makes the window as high as the work
+  // area, which the bounds rule then places wholly on it, bar and all.
+  if (const QScreen* on = screen(); least_cut_ && on != nullptr) {
+    least.height = std::max(least.height, on->availableGeometry().height());
+  }
+  return least;
 }
 
 void MainWindow::SetCaption(const std::string& caption) {
@@ -225,10 +242,7 @@ ReportFont MainWindow::GetReportFont() {
 }
 
 void MainWindow::SetReportLines(const std::vector<std::string>& lines) {
-  QStringList text;
-  text.reserve(static_cast<qsizetype>(lines.size()));
-  for (const std::string& line : lines) text.append(QString::fromStdString(line));
-  controls_.Memo1->setPlainText(text.join(QLatin1Char('\n')));
+  ReplaceReportLines(*controls_.Memo1, lines);
 }
 
 void MainWindow::BeginBusy() {

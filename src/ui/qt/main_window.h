@@ -85,6 +85,9 @@ class MainWindow : public QWidget, public FormView {
   // font now; kept as the window's minimum height whenever the font changes.
   int LeastClientHeight() const;
   void FollowReportFont();
+  // The report font's line would make the least height more than the
+  // screen holds; it was cut to the screen.
+  bool least_cut_ = false;
   WindowBounds AtLeastSize(const WindowBounds& bounds) const;
 
   FormControls controls_;

@@ -44,10 +44,16 @@ std::string WaylandDisplayName(const DisplayEnvironment& environment) {
 std::string Reason(std::string_view platform, PlatformState state,
                    const DisplayEnvironment& environment) {
   const bool wayland = IsWayland(platform);
+  const std::string name(NameOf(platform));
   if (state == PlatformState::kSupportMissing) {
-    return wayland ? "Qt's Wayland support is missing (Debian package qt6-wayland)"
-                   : "Qt's support for " + std::string(NameOf(platform)) +
-                         " is missing (Debian package libqt6gui6)";
+    if (wayland) return "Qt's Wayland support is missing (Debian package qt6-wayland)";
+    if (name == "xcb") return "Qt's support for xcb is missing (Debian package libqt6gui6)";
+    return "Qt has no platform named " + name;
+  }
+  if (state == PlatformState::kSupportBroken) {
+    if (wayland) return "Qt's Wayland support cannot be loaded (Debian package qt6-wayland)";
+    if (name == "xcb") return "Qt's support for xcb cannot be loaded (Debian package libqt6gui6)";
+    return "Qt's support for " + name + " cannot be loaded";
   }
   if (wayland) {
     const std::string name = WaylandDisplayName(environment);

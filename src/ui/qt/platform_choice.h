@@ -28,7 +28,8 @@ struct DisplayEnvironment {
 enum class PlatformState {
   kUsable,          // its display answered (or it needs none)
   kNoDisplay,       // its display could not be opened
-  kSupportMissing,  // Qt's plugin for it is not installed
+  kSupportMissing,  // no installed Qt plugin offers it
+  kSupportBroken,   // a plugin offers it, but none of them can be loaded
 };
 
 // Tries one platform's display. An implementation may keep the connection

@@ -11,6 +11,7 @@
 #include "ui/win32/font_units.h"
 #include "ui/win32/popup_menu.h"
 #include "ui/win32/report_font.h"
+#include "ui/win32/report_text.h"
 
 namespace quorbel {
 namespace {
@@ -184,7 +185,13 @@ int MainWindow::LeastHeight() const {
   }
   const int report_margins =
       NonClientHeight(report_) + ScaledToDpi(kReportTextInset, pixels_per_inch_);
-  return LeastClientHeight(line, report_margins, pixels_per_inch_) + NonClientHeight(main_);
+  const int least =
+      LeastClientHeight(line, report_margins, pixels_per_inch_) + NonClientHeight(main_);
+  // A huge report font never pushes the bar below the work area.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromWindow(main_, MONITOR_DEFAULTTONEAREST), &monitor)) return least;
+  return std::min(least, static_cast<int>(monitor.rcWork.bottom - monitor.rcWork.top));
 }
 
 // Until the first show the height is the one the settings asked for, no
@@ -249,7 +256,9 @@ void MainWindow::SetBounds(const WindowBounds& stored) {
   if (main_ == nullptr) return;
   const int dpi = pixels_per_inch_;
   const int least_height = LeastHeight();
-  asked_height_ = ScaledToDpi(stored.height, dpi);
+  // Never more than the work area holds, even before the first show.
+  asked_height_ =
+      ReachableBounds(ScaledToDpi(stored, dpi), dpi_.TitleBarHeight(dpi), WorkAreas()).height;
   const WindowBounds wanted = AtLeastSize(ScaledToDpi(stored, dpi), dpi, least_height);
   // A work area smaller than that still gets the least size.
   const WindowBounds bounds = AtLeastSize(
@@ -308,12 +317,7 @@ ReportFont MainWindow::GetReportFont() {
 }
 
 void MainWindow::SetReportLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += "\r\n";
-    text += lines[i];
-  }
-  SetWindowTextW(report_, Utf8ToWide(text).c_str());
+  ReplaceReportText(report_, lines);
 }
 
 void MainWindow::BeginBusy() {

@@ -72,14 +72,14 @@ class DisplayProbeTest : public ::testing::Test {
  protected:
   DisplayProbeTest() {
     std::filesystem::create_directories(dir_.path() / "runtime");
-    std::filesystem::create_directories(dir_.path() / "plugins");
     std::filesystem::create_directories(dir_.path() / "no-plugins");
-    // Only looked up, never loaded: an empty file stands for the plugin.
-    WriteBytes(dir_.File("plugins/libqwayland-generic.so"), "");
-    WriteBytes(dir_.File("plugins/libqxcb.so"), "");
+    // Files by the plugins' names that are no plugins at all.
+    WriteBytes(dir_.File("no-plugins/libqwayland-generic.so"), "");
+    WriteBytes(dir_.File("no-plugins/libqxcb.so"), "not a library");
   }
   std::string Runtime() const { return dir_.File("runtime"); }
-  std::string Plugins() const { return dir_.File("plugins"); }
+  static std::string Plugins() { return QUORBEL_FAKE_PLUGINS_LOADING; }
+  static std::string BrokenPlugins() { return QUORBEL_FAKE_PLUGINS_BROKEN; }
   std::string NoPlugins() const { return dir_.File("no-plugins"); }
 
   ScratchDir dir_;
@@ -105,6 +105,8 @@ TEST_F(DisplayProbeTest, WaylandNeedsListenerAndPlugin) {
       {"listening", Runtime(), "wayland-5", Plugins(), PlatformState::kUsable},
       {"absolute path", "", Runtime() + "/wayland-5", Plugins(), PlatformState::kUsable},
       {"listening, no plugin", Runtime(), "wayland-5", NoPlugins(), PlatformState::kSupportMissing},
+      {"listening, plugin cannot load", Runtime(), "wayland-5", BrokenPlugins(),
+       PlatformState::kSupportBroken},
       {"no such socket", Runtime(), "nosuch", Plugins(), PlatformState::kNoDisplay},
       {"no such socket, no plugin", Runtime(), "nosuch", NoPlugins(), PlatformState::kNoDisplay},
       {"compositor gone", Runtime(), "wayland-9", Plugins(), PlatformState::kNoDisplay},
@@ -153,12 +155,30 @@ TEST_F(DisplayProbeTest, XWithNoServerOrNoDisplayIsNotUsable) {
   }
 }
 
-TEST_F(DisplayProbeTest, PlatformsWithoutADisplayAreLeftToQt) {
-  SystemPlatformProbe probe({NoPlugins()});
-  for (const char* platform : {"offscreen", "minimal", "vnc"}) {
-    EXPECT_EQ(probe.Probe(platform, {}), PlatformState::kUsable) << platform;
+TEST_F(DisplayProbeTest, PlatformsWithoutADisplayNeedAPluginThatLoads) {
+  // Qt's own plugins, where the program finds them.
+  SystemPlatformProbe installed;
+  for (const char* platform : {"offscreen", "minimal", "vnc", "OFFSCREEN"}) {
+    EXPECT_EQ(installed.Probe(platform, {}), PlatformState::kUsable) << platform;
   }
-  EXPECT_EQ(probe.Probe("xcb", {}), PlatformState::kNoDisplay);
+  EXPECT_EQ(installed.Probe("nonsense", {}), PlatformState::kSupportMissing);
+  EXPECT_EQ(installed.Probe("xcb", {}), PlatformState::kNoDisplay);
+
+  const struct {
+    std::vector<std::string> directories;
+    PlatformState state;
+  } cases[] = {
+      {{Plugins()}, PlatformState::kUsable},
+      {{NoPlugins()}, PlatformState::kSupportMissing},
+      {{BrokenPlugins()}, PlatformState::kSupportBroken},
+      // Qt takes the first plugin that loads, wherever it is.
+      {{BrokenPlugins(), Plugins()}, PlatformState::kUsable},
+      {{NoPlugins(), BrokenPlugins()}, PlatformState::kSupportBroken},
+  };
+  for (const auto& c : cases) {
+    SystemPlatformProbe probe(c.directories);
+    EXPECT_EQ(probe.Probe("quorbel-fake", {}), c.state) << c.directories.front();
+  }
 }
 
 TEST(PlatformPluginDirectories, EndWithQtsOwn) {

@@ -73,6 +73,7 @@ class TableProbe : public PlatformProbe {
 constexpr PlatformState kUp = PlatformState::kUsable;
 constexpr PlatformState kDown = PlatformState::kNoDisplay;
 constexpr PlatformState kNoPlugin = PlatformState::kSupportMissing;
+constexpr PlatformState kBroken = PlatformState::kSupportBroken;
 
 TEST(ChoosePlatform, TakesTheFirstDisplayThatAnswersAndNamesEveryOneThatDidNot) {
   const struct {
@@ -156,6 +157,30 @@ TEST(ChoosePlatform, TakesTheFirstDisplayThatAnswersAndNamesEveryOneThatDidNot) 
        "",
        "cannot open Wayland display /srv/wayland.sock",
        {"xcb", "wayland"}},
+      {"a platform no plugin offers",
+       {.qpa = "nonsense", .x = ":0"},
+       {{"nonsense", kNoPlugin}},
+       "",
+       "Qt has no platform named nonsense",
+       {"nonsense"}},
+      {"an X plugin that cannot be loaded",
+       {.x = ":0"},
+       {{"xcb", kBroken}},
+       "",
+       "Qt's support for xcb cannot be loaded (Debian package libqt6gui6)",
+       {"xcb"}},
+      {"a Wayland plugin that cannot be loaded falls back to X",
+       {.session = "wayland", .x = ":0", .wayland = "w"},
+       {{"wayland", kBroken}, {"xcb", kUp}},
+       "xcb",
+       "",
+       {"wayland", "xcb"}},
+      {"the user's list past a platform no plugin offers",
+       {.qpa = "nonsense;offscreen"},
+       {{"nonsense", kNoPlugin}},
+       "offscreen",
+       "",
+       {"nonsense", "offscreen"}},
       {"offscreen needs no display",
        {.qpa = "offscreen", .x = ":77"},
        {},

@@ -183,5 +183,33 @@ TEST_F(SettingsRoundTripTest, RefusedWriteKeepsTheWindowOpenOnceWithOneBox) {
   EXPECT_EQ(boxes.texts().size(), 1u);
 }
 
+// Sizes no screen has, and a report font whose one line is taller than the
+// screen: the window, its bar included, opens on the screen's work area, and
+// what the close writes fits it too, so the next start does not repeat it.
+TEST_F(SettingsRoundTripTest, SizesLargerThanTheScreenOpenAndComeBackFittedToIt) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* stored : {
+           "[Window]\nLeft=0\nTop=0\nWidth=100000\nHeight=100000\n",
+           "[Window]\nLeft=-975\nTop=-1212\nWidth=20000\nHeight=20000\n",
+           "[Window]\nLeft=10\nTop=20\nWidth=450\nHeight=250\n[Font]\nSize=5000\n",
+       }) {
+    SCOPED_TRACE(stored);
+    dir.Write(kSettingsFileName, stored);
+    Open();
+    EXPECT_TRUE(area.contains(window->frameGeometry()))
+        << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+    const QMargins frame = qt::FrameMargins(*window);
+    EXPECT_LE(window->minimumHeight() + frame.top() + frame.bottom(), area.height());
+    const QRect bar(controls().Panel2->mapToGlobal(QPoint(0, 0)), controls().Panel2->size());
+    EXPECT_TRUE(area.contains(bar)) << bar.y() << "+" << bar.height();
+    ASSERT_TRUE(window->close());
+    const WindowBounds saved = ReadBack(dir).bounds;
+    EXPECT_TRUE(area.contains(QRect(saved.left, saved.top, saved.width, saved.height)))
+        << saved.left << "," << saved.top << " " << saved.width << "x" << saved.height;
+    window.reset();
+  }
+}
+
 }  // namespace
 }  // namespace quorbel::testing
