@@ -19,6 +19,7 @@
 #include "platform/linux/program_path.h"
 #include "settings/program_files.h"
 #include "settings/remembered_letters.h"
+#include "ui/freedesktop/session_bus_notifier.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
     LinuxDriveSource source("/", letters);
     LinuxLetterWorkers workers(source);
     HeadlessView view;
-    TForm1 form(view, workers, files, argument_count, access);
+    SessionBusNotifier notifier;
+    TForm1 form(view, workers, files, argument_count, access, &notifier);
     const int status = RunHeadless(form);
     PrintMonitorOutput(output, form.Outcome());
     return status;
