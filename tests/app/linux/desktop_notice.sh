@@ -23,7 +23,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 need_programs Xvfb dbus-daemon dbus-monitor dbus-send dunst
 in_private_mount_namespace "$0" "$program"
 
-program_mb=$(($(stat -c %s "$program") / 1048576 + 1))
+module="$(dirname "$program")/quorbel-window.so"
+program_mb=$((($(stat -c %s "$program") + $(stat -c %s "$module")) / 1048576 + 1))
 work=$(mktemp -d)
 cleanup() {
   x_display_stop "${bus_pids[@]}"
@@ -36,6 +37,7 @@ mount -t tmpfs -o size=$((program_mb + 8))m tmpfs "$work" || skip "cannot mount 
 mkdir -p "$work/app" "$work/full" "$work/home" "$work/runtime"
 chmod 700 "$work/runtime"
 cp "$program" "$work/app/quorbel"
+cp "$module" "$work/app/quorbel-window.so"
 ini="$work/app/QUORBEL.INI"
 
 mount -t tmpfs -o size=1m tmpfs "$work/full"
@@ -132,9 +134,9 @@ received_lines() { [ -f "$work/received" ] && wc -l <"$work/received" || echo 0;
 settings() {
   printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=100\r\nNotify=%s\r\n' "$1" >"$ini"
 }
-# The full tmpfs's letter, from the run's own alert line.
+# The full tmpfs's letter, as the run remembered it.
 full_letter() {
-  sed -nE 's/^quorbel: ([A-Z]): 100% used \(limit 100%\)$/\1/p' "$work/err" | head -n 1
+  sed -nE "s|^([A-Z])=$work/full"$'\r'"?\$|\1|p" "$ini"
 }
 
 # --- No service on the bus: the run as without Notify ---------------------
@@ -143,7 +145,8 @@ run_quorbel DBUS_SESSION_BUS_ADDRESS="$bus"
 alone_err=$(cat "$work/err")
 [ "$status" -eq 1 ] || fail "run with no service exited $status: $alone_err"
 letter=$(full_letter)
-[ -n "$letter" ] || fail "no alert for the full tmpfs: $alone_err"
+[ -n "$letter" ] || fail "no letter for the full tmpfs: $(cat "$ini")"
+grep -qx "quorbel: $letter: 100% used (limit 100%)" <<<"$alone_err" || fail "no alert for $letter: $alone_err"
 grep -q '^\[Notified\]' "$ini" && fail "a notice nobody showed was marked: $(cat "$ini")"
 # Nor without any bus: no address and none in the runtime directory.
 run_quorbel DBUS_SESSION_BUS_ADDRESS="unix:path=$work/none" XDG_RUNTIME_DIR="$work/home"
@@ -186,6 +189,17 @@ two_received() { [ "$(received_lines)" -ge 2 ]; }
 wait_for "notice of the third run" two_received
 [ "$(received_lines)" -eq 2 ] || fail "the service received: $(cat "$work/received")"
 [ "$(notify_calls)" -eq 2 ] || fail "Notify calls: $(cat "$work/monitor.log")"
+
+# --- A scheduled run on the desktop, whose window shows the same notice ----
+sed -i "/^$letter=/d" "$ini"
+mark_calls
+run_quorbel DBUS_SESSION_BUS_ADDRESS="$bus" DISPLAY="$x_display"
+[ "$status" -eq 1 ] || fail "run with a display exited $status: $(cat "$work/err")"
+grep -q "without a window" "$work/err" && fail "the run with a display had no window: $(cat "$work/err")"
+three_received() { [ "$(received_lines)" -ge 3 ]; }
+wait_for "notice of the run with a display" three_received
+[ "$(notify_calls)" -eq 1 ] || fail "Notify calls of the run with a display: $(notify_calls)"
+grep -q "^$letter=warning 100 " "$ini" || fail "the window's run left no mark: $(cat "$ini")"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
