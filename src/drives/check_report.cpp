@@ -60,6 +60,22 @@ std::string PerformanceData(const std::vector<DriveVerdict>& verdicts) {
             Optional(LevelInUsedBytes(verdict.limits.warning, total)) + ";" +
             Optional(LevelInUsedBytes(verdict.limits.critical, total)) + ";0;" +
             std::to_string(total);
+    // The inode table's, only where the user set an inode level: a graph
+    // nobody asked for is noise.
+    if (verdict.inodes && verdict.limits.inodes.on()) {
+      const InodeCounts& inodes = *verdict.inodes;
+      const auto at = [&](std::int32_t share) {
+        return share > 0
+                   ? std::to_string(inodes.total / 100 * static_cast<std::uint64_t>(share) +
+                                    inodes.total % 100 * static_cast<std::uint64_t>(share) / 100)
+                   : std::string();
+      };
+      data += " '";
+      data += verdict.letter;
+      data += ": inodes'=" + std::to_string(inodes.used()) + ";" +
+              at(verdict.limits.inodes.warning_percent) + ";" +
+              at(verdict.limits.inodes.critical_percent) + ";0;" + std::to_string(inodes.total);
+    }
   }
   return data;
 }
@@ -114,6 +130,28 @@ std::string JsonLevel(const LevelLimit& level) {
          (level.free_below > 0 ? std::to_string(level.free_below) : "null") + "}";
 }
 
+std::string JsonShareOrNull(std::int32_t share) {
+  return share > 0 ? std::to_string(share) : "null";
+}
+
+// The inode table's counts, null where the filesystem keeps none, and the
+// inode levels.
+std::string JsonInodes(const DriveVerdict& verdict) {
+  std::string json = ",\n     \"inodes\": ";
+  if (const auto& inodes = verdict.inodes) {
+    json += "{\"total\": " + std::to_string(inodes->total) +
+            ", \"used\": " + std::to_string(inodes->used()) +
+            ", \"free\": " + std::to_string(inodes->free) +
+            ", \"used_percent\": " + std::to_string(inodes->UsedPercent()) + "}";
+  } else {
+    json += "null";
+  }
+  json += ", \"inode_limits\": {\"warning\": " +
+          JsonShareOrNull(verdict.limits.inodes.warning_percent) +
+          ", \"critical\": " + JsonShareOrNull(verdict.limits.inodes.critical_percent) + "}";
+  return json;
+}
+
 std::string JsonTextOrNull(const std::string& text) {
   return text.empty() ? "null" : JsonString(text);
 }
@@ -134,7 +172,8 @@ std::string JsonDrive(const DriveVerdict& verdict) {
   json += ",\n     \"state\": " + JsonString(StateWord(verdict.state));
   json += ", \"reason\": " + JsonTextOrNull(verdict.reason);
   json += ",\n     \"limits\": {\"warning\": " + JsonLevel(verdict.limits.warning) +
-          ", \"critical\": " + JsonLevel(verdict.limits.critical) + "}}";
+          ", \"critical\": " + JsonLevel(verdict.limits.critical) + "}";
+  json += JsonInodes(verdict) + "}";
   return json;
 }
 

@@ -25,6 +25,10 @@ inline constexpr std::uint8_t DriveCount = 26;
 struct DiskSpace {
   std::uint64_t total_bytes = 0;
   std::uint64_t available_bytes = 0;  // what the calling user may still use
+  // The inode table, where the filesystem keeps counts (Linux); 0 and 0
+  // where it keeps none.
+  std::uint64_t inodes_total = 0;
+  std::uint64_t inodes_free = 0;
 };
 
 // Outcome of the extended free-space query, which on Windows is looked up in

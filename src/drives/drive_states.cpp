@@ -45,6 +45,7 @@ DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits
   verdict.place = slot.place;
   verdict.used_share = slot.used_share;
   verdict.bytes = slot.bytes;
+  verdict.inodes = slot.inodes;
   verdict.limits = limits;
   // The system gave no means to measure it (too many open files, no
   // process to spare): the drive was never asked, and its line is no news
@@ -100,6 +101,7 @@ std::vector<DriveVerdict> JudgeDrives(const DriveTable& table, const DriveBoxes&
     const DriveSlot& slot = table.slots[index];
     if (!CategoryShown(slot.type_code, boxes)) continue;
     verdicts.push_back(Judge(static_cast<char>('A' + index), slot, limits[index]));
+    ApplyInodeLevels(verdicts.back());
   }
   return verdicts;
 }

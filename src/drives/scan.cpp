@@ -126,6 +126,7 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
       Append(slot.line, FiguresText(facts, MeasureText));
       slot.used_share = ShownUsedShare(facts);
       slot.bytes = ShownBytes(facts);
+      slot.inodes = ShownInodes(facts);
       slot.condition = ConditionOf(facts, slot.type_code);
     } else {
       Append(slot.line, kDiskReadError);  // no answer in time

@@ -67,6 +67,8 @@ bool StatMountPoint(const ListedMount& mount, DiskSpace& space) {
                                                 : static_cast<std::uint64_t>(info.f_bsize);
   space.total_bytes = SaturatingMultiply(info.f_blocks, unit);
   space.available_bytes = SaturatingMultiply(info.f_bavail, unit);
+  space.inodes_total = info.f_files;
+  space.inodes_free = info.f_ffree;
   return true;
 }
 
