@@ -43,6 +43,7 @@ LINUX_PACKAGES=(
   dbus-bin
   dbus-daemon
   dunst
+  dosfstools
 )
 # Packages for the Windows programs and running them under Wine; the last
 # group builds and boots the virtual machine that runs the 32-bit tests
