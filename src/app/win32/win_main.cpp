@@ -11,6 +11,7 @@
 #include "ui/main_form.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/notification_area.h"
 
 namespace {
 
@@ -49,9 +50,11 @@ int Run(HINSTANCE instance) {
   static quorbel::Win32DriveSource drives;
   quorbel::ThreadLetterWorkers workers(drives);
   quorbel::MainWindow window(instance);
+  // Outlives the window: a balloon shown by the run stays a moment after it.
+  quorbel::NotificationAreaNotifier notifier(instance);
   quorbel::TForm1 form(window, workers, quorbel::LocateProgramFiles(),
                        quorbel::CountCommandLineArguments(GetCommandLineA()),
-                       quorbel::SystemFileAccess());
+                       quorbel::SystemFileAccess(), &notifier);
   window.Attach(form);
   const quorbel::MonitorOutput output = quorbel::CommandLineOutput(GetCommandLineA());
   if (!window.Create()) {
@@ -64,6 +67,7 @@ int Run(HINSTANCE instance) {
   window.ShowFirst();
   RunMessageLoop(window);
   PrintMonitorOutput(output, form.Outcome());
+  notifier.Linger();
   return form.ExitStatus();
 }
 
