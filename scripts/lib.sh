@@ -40,6 +40,10 @@ LINUX_PACKAGES=(
   monitoring-plugins-basic
   nagios4-core
   python3
+  dbus-bin
+  dbus-daemon
+  dunst
+  dosfstools
 )
 # Packages for the Windows programs and running them under Wine; the last
 # group builds and boots the virtual machine that runs the 32-bit tests

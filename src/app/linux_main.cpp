@@ -24,6 +24,7 @@
 #include "platform/linux/program_path.h"
 #include "settings/program_files.h"
 #include "settings/remembered_letters.h"
+#include "ui/freedesktop/session_bus_notifier.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
 
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
     LinuxLetterWorkers workers(source, &linux_drives::ReadMountPoint,
                                linux_drives::DriveLocks::ForUser());
     HeadlessView view;
-    TForm1 form(view, workers, files, argument_count, access);
+    SessionBusNotifier notifier;
+    TForm1 form(view, workers, files, argument_count, access, &notifier);
     return RunHeadless(form);
   } catch (const std::exception& error) {
     SayOnStandardError(ErrorBoxText(error.what()));

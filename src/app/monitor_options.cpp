@@ -18,12 +18,13 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {0, "check", Takes::kNothing},      {0, "json", Takes::kNothing},
-    {'h', "help", Takes::kNothing},     {'V', "version", Takes::kNothing},
-    {'w', "warning", Takes::kValue},    {'c', "critical", Takes::kValue},
-    {'p', "path", Takes::kValue},       {0, "include-type", Takes::kValue},
-    {0, "exclude-type", Takes::kValue}, {0, "exclude-path", Takes::kValue},
-    {'t', "timeout", Takes::kValue},
+    {0, "check", Takes::kNothing},         {0, "json", Takes::kNothing},
+    {'h', "help", Takes::kNothing},        {'V', "version", Takes::kNothing},
+    {'w', "warning", Takes::kValue},       {'c', "critical", Takes::kValue},
+    {'p', "path", Takes::kValue},          {0, "include-type", Takes::kValue},
+    {0, "exclude-type", Takes::kValue},    {0, "exclude-path", Takes::kValue},
+    {'t', "timeout", Takes::kValue},       {0, "inodes-warning", Takes::kValue},
+    {0, "inodes-critical", Takes::kValue},
 };
 
 const OptionName* FindLong(std::string_view name) {
@@ -76,6 +77,20 @@ bool ReadLevel(std::string_view text, LevelOption& level, std::string_view name,
   return true;
 }
 
+// An inode level: a share of the inode table, with or without its "%".
+bool ReadInodeLevel(std::string_view text, std::int32_t& percent, std::string_view name,
+                    std::string& error) {
+  std::string share(text);
+  if (share.empty() || share.back() != '%') share += '%';
+  const auto value = ParseUsedPercent(share);
+  if (!value || *value == 0) {
+    error = std::string(name) + ": '" + std::string(text) + "' is not a share from 1% to 100%";
+    return false;
+  }
+  percent = *value;
+  return true;
+}
+
 bool ReadTimeout(std::string_view text, int& seconds, std::string& error) {
   int value = 0;
   bool digits = !text.empty();
@@ -123,6 +138,10 @@ bool Apply(const OptionName& option, std::string_view value, MonitorOptions& opt
     options.exclude_paths.emplace_back(value);
   } else if (name == "timeout") {
     return ReadTimeout(value, options.timeout_seconds, error);
+  } else if (name == "inodes-warning") {
+    return ReadInodeLevel(value, options.inodes_warning, "--inodes-warning", error);
+  } else if (name == "inodes-critical") {
+    return ReadInodeLevel(value, options.inodes_critical, "--inodes-critical", error);
   }
   return true;
 }
@@ -197,6 +216,8 @@ std::string MonitorHelp() {
       "  --exclude-type TYPE  leave out filesystems of this type (repeatable)\n"
       "  --exclude-path GLOB  leave out mount points matching GLOB (repeatable)\n"
       "  -t, --timeout SECS   how long to wait for each filesystem (default 5)\n"
+      "  --inodes-warning N, --inodes-critical N\n"
+      "                       inode levels: a used share of the inode table (95%)\n"
       "  -h, --help           this text\n"
       "  -V, --version        the program's version\n"
       "\n"
@@ -235,6 +256,8 @@ DriveLimits WithCommandLine(const DriveLimits& from_file, const MonitorOptions& 
   DriveLimits limits = from_file;
   if (options.warning.given()) limits.warning = options.warning.Limit();
   if (options.critical.given()) limits.critical = options.critical.Limit();
+  if (options.inodes_warning > 0) limits.inodes.warning_percent = options.inodes_warning;
+  if (options.inodes_critical > 0) limits.inodes.critical_percent = options.inodes_critical;
   return limits;
 }
 

@@ -38,6 +38,8 @@ struct MonitorOptions {
   std::vector<std::string> exclude_types;
   std::vector<std::string> exclude_paths;  // glob patterns on the mount point
   int timeout_seconds = kDefaultCheckTimeoutSeconds;
+  std::int32_t inodes_warning = 0;  // per cent of the inode table; 0 when not given
+  std::int32_t inodes_critical = 0;
   // Why the command line was refused, in the user's words; empty when it
   // was not.
   std::string error;

@@ -60,6 +60,21 @@ std::string PerformanceLabel(const std::string& name) {
   return label + "'";
 }
 
+// The inode table's, only where the user set an inode level: a graph
+// nobody asked for is noise.
+std::string InodeData(const DriveVerdict& verdict, const std::string& label) {
+  if (!verdict.inodes || !verdict.limits.inodes.on()) return {};
+  const InodeCounts& inodes = *verdict.inodes;
+  const auto at = [&](std::int32_t share) {
+    return share > 0 ? std::to_string(inodes.total / 100 * static_cast<std::uint64_t>(share) +
+                                      inodes.total % 100 * static_cast<std::uint64_t>(share) / 100)
+                     : std::string();
+  };
+  return " " + label + "=" + std::to_string(inodes.used()) + ";" +
+         at(verdict.limits.inodes.warning_percent) + ";" +
+         at(verdict.limits.inodes.critical_percent) + ";0;" + std::to_string(inodes.total);
+}
+
 std::string PerformanceData(const std::vector<DriveVerdict>& verdicts) {
   std::string data;
   for (const DriveVerdict& verdict : verdicts) {
@@ -72,14 +87,15 @@ std::string PerformanceData(const std::vector<DriveVerdict>& verdicts) {
               Optional(DfLevelInUsedBytes(verdict.limits.warning, *verdict.df)) + ";" +
               Optional(DfLevelInUsedBytes(verdict.limits.critical, *verdict.df)) + ";0;" +
               std::to_string(verdict.df->total);
+      data += InodeData(verdict, PerformanceLabel(verdict.name + ": inodes"));
       continue;
     }
-    data += "'";
-    data += verdict.letter;
-    data += ":'=" + std::to_string(verdict.bytes->used()) + "B;" +
+    const std::string letter(1, verdict.letter);
+    data += "'" + letter + ":'=" + std::to_string(verdict.bytes->used()) + "B;" +
             Optional(LevelInUsedBytes(verdict.limits.warning, total)) + ";" +
             Optional(LevelInUsedBytes(verdict.limits.critical, total)) + ";0;" +
             std::to_string(total);
+    data += InodeData(verdict, "'" + letter + ": inodes'");
   }
   return data;
 }
@@ -134,6 +150,28 @@ std::string JsonLevel(const LevelLimit& level) {
          (level.free_below > 0 ? std::to_string(level.free_below) : "null") + "}";
 }
 
+std::string JsonShareOrNull(std::int32_t share) {
+  return share > 0 ? std::to_string(share) : "null";
+}
+
+// The inode table's counts, null where the filesystem keeps none, and the
+// inode levels.
+std::string JsonInodes(const DriveVerdict& verdict) {
+  std::string json = ",\n     \"inodes\": ";
+  if (const auto& inodes = verdict.inodes) {
+    json += "{\"total\": " + std::to_string(inodes->total) +
+            ", \"used\": " + std::to_string(inodes->used()) +
+            ", \"free\": " + std::to_string(inodes->free) +
+            ", \"used_percent\": " + std::to_string(inodes->UsedPercent()) + "}";
+  } else {
+    json += "null";
+  }
+  json += ", \"inode_limits\": {\"warning\": " +
+          JsonShareOrNull(verdict.limits.inodes.warning_percent) +
+          ", \"critical\": " + JsonShareOrNull(verdict.limits.inodes.critical_percent) + "}";
+  return json;
+}
+
 std::string JsonTextOrNull(const std::string& text) {
   return text.empty() ? "null" : JsonString(text);
 }
@@ -162,7 +200,8 @@ std::string JsonDrive(const DriveVerdict& verdict) {
   json += ",\n     \"state\": " + JsonString(StateWord(verdict.state));
   json += ", \"reason\": " + JsonTextOrNull(verdict.reason);
   json += ",\n     \"limits\": {\"warning\": " + JsonLevel(verdict.limits.warning) +
-          ", \"critical\": " + JsonLevel(verdict.limits.critical) + "}}";
+          ", \"critical\": " + JsonLevel(verdict.limits.critical) + "}";
+  json += JsonInodes(verdict) + "}";
   return json;
 }
 

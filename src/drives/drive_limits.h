@@ -17,9 +17,18 @@ struct LevelLimit {
   friend bool operator==(const LevelLimit&, const LevelLimit&) = default;
 };
 
+// The inode levels: a used share of the inode table, 1 to 100; 0 is off.
+struct InodeLimits {
+  std::int32_t warning_percent = 0;
+  std::int32_t critical_percent = 0;
+  bool on() const { return warning_percent > 0 || critical_percent > 0; }
+  friend bool operator==(const InodeLimits&, const InodeLimits&) = default;
+};
+
 struct DriveLimits {
   LevelLimit warning;
   LevelLimit critical;
+  InodeLimits inodes;
   friend bool operator==(const DriveLimits&, const DriveLimits&) = default;
 };
 

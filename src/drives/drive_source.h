@@ -28,6 +28,10 @@ struct DiskSpace {
   // Every free byte, the part kept for the system's administrator included,
   // as df counts it; the monitoring check's figures start from it.
   std::uint64_t free_bytes = 0;
+  // The inode table, where the filesystem keeps counts (Linux); 0 and 0
+  // where it keeps none.
+  std::uint64_t inodes_total = 0;
+  std::uint64_t inodes_free = 0;
 };
 
 // Outcome of the extended free-space query, which on Windows is looked up in

@@ -78,6 +78,7 @@ DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits
   verdict.place = slot.place;
   verdict.used_share = slot.used_share;
   verdict.bytes = slot.bytes;
+  verdict.inodes = slot.inodes;
   verdict.limits = limits;
   // The system gave no means to measure it (too many open files, no
   // process to spare): the drive was never asked, and its line is no news
@@ -194,6 +195,7 @@ DriveVerdict JudgeFilesystem(const FilesystemAnswer& answer, const DriveLimits& 
   }
   const DfFigures df = DfFiguresOf(answer.space);
   verdict.df = df;
+  verdict.inodes = InodesFrom(answer.space.inodes_total, answer.space.inodes_free);
   verdict.used_share = df.used_percent;
   verdict.bytes = SpaceBytes{df.total, df.available};
   const LevelLimit* reached = nullptr;
@@ -205,11 +207,13 @@ DriveVerdict JudgeFilesystem(const FilesystemAnswer& answer, const DriveLimits& 
     reached = &limits.warning;
   } else {
     verdict.state = DriveState::kOk;
+    ApplyInodeLevels(verdict);
     return verdict;
   }
   verdict.reason = FiguresText(verdict, reached->free_below > 0) + " (" +
                    (verdict.state == DriveState::kCritical ? "critical limit " : "limit ") +
                    LimitText(*reached) + ")";
+  ApplyInodeLevels(verdict);
   return verdict;
 }
 
@@ -231,6 +235,7 @@ std::vector<DriveVerdict> JudgeDrives(const DriveTable& table, const DriveBoxes&
     const DriveSlot& slot = table.slots[index];
     if (!CategoryShown(slot.type_code, boxes)) continue;
     verdicts.push_back(Judge(static_cast<char>('A' + index), slot, limits[index]));
+    ApplyInodeLevels(verdicts.back());
   }
   return verdicts;
 }

@@ -11,6 +11,7 @@
 
 #include "drives/drive_boxes.h"
 #include "drives/drive_limits.h"
+#include "drives/inode_levels.h"
 #include "drives/scan.h"
 
 namespace quorbel {
@@ -53,6 +54,7 @@ struct DriveVerdict {
   DrivePlace place;
   std::optional<int> used_share;  // with figures, as the line shows it
   std::optional<SpaceBytes> bytes;
+  std::optional<InodeCounts> inodes;
   DriveLimits limits;
   DriveState state = DriveState::kNotMeasured;
   // The monitoring check's figures; the window's drives have none, and

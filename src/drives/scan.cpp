@@ -142,6 +142,7 @@ void ScanDrives(LetterWorkers& workers, const DriveBoxes& boxes, DriveTable& tab
       Append(slot.line, FiguresText(facts, MeasureText));
       slot.used_share = ShownUsedShare(facts);
       slot.bytes = ShownBytes(facts);
+      slot.inodes = ShownInodes(facts);
       slot.condition = ConditionOf(*answer, slot.type_code);
       if (slot.read_error()) slot.unread_reason = answer->unread_reason;
     } else {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "drives/drive_boxes.h"
+#include "drives/inode_levels.h"
 #include "drives/letter_workers.h"
 #include "drives/measure.h"
 
@@ -32,6 +33,7 @@ struct DriveSlot {
   // bytes behind the line's thousands.
   std::optional<int> used_share;
   std::optional<SpaceBytes> bytes;
+  std::optional<InodeCounts> inodes;  // with figures, where the filesystem keeps counts
   DrivePlace place;
   // Does the line show "Disk Read Error"?
   bool read_error() const {

@@ -71,6 +71,22 @@ LevelLimit ReadLevel(Profile& profile, std::string_view section, Level level, Le
   return base;
 }
 
+// Reads one inode level's key from section over what base says.
+std::int32_t ReadInodeShare(Profile& profile, std::string_view section, const char* key,
+                            std::int32_t base, std::vector<std::string>& problems) {
+  const std::string share = profile.ReadString(section, key, "");
+  if (Trimmed(share).empty()) return base;
+  const auto value = ParseUsedPercent(share, profile.DecimalSeparator());
+  if (!value) problems.push_back(Problem(section, key, share, "a share from 1 to 100"));
+  return value.value_or(0);
+}
+
+InodeLimits ReadInodeLimits(Profile& profile, std::string_view section, InodeLimits base,
+                            std::vector<std::string>& problems) {
+  return {ReadInodeShare(profile, section, kInodesWarningKey, base.warning_percent, problems),
+          ReadInodeShare(profile, section, kInodesCriticalKey, base.critical_percent, problems)};
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseUsedPercent(std::string_view text, char decimal_separator) {
@@ -117,6 +133,7 @@ AlertLimits ReadAlertLimits(Profile& profile) {
   DriveLimits defaults;
   defaults.warning = ReadLevel(profile, kAlertSection, Level::kWarning, {}, result.problems);
   defaults.critical = ReadLevel(profile, kAlertSection, Level::kCritical, {}, result.problems);
+  defaults.inodes = ReadInodeLimits(profile, kAlertSection, {}, result.problems);
   result.defaults = defaults;
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
     const std::string section =
@@ -126,7 +143,18 @@ AlertLimits ReadAlertLimits(Profile& profile) {
         ReadLevel(profile, section, Level::kWarning, defaults.warning, result.problems);
     limits.critical =
         ReadLevel(profile, section, Level::kCritical, defaults.critical, result.problems);
+    limits.inodes = ReadInodeLimits(profile, section, defaults.inodes, result.problems);
   }
+#ifdef _WIN32
+  // The same settings file may serve both systems; here the keys are read
+  // and do nothing, and the user is told so once.
+  for (const DriveLimits& limits : result.limits) {
+    if (!limits.inodes.on()) continue;
+    result.problems.push_back(std::string(kInodesWarningKey) + ", " + kInodesCriticalKey +
+                              ": Windows drives have no inodes; those limits do nothing");
+    break;
+  }
+#endif
   return result;
 }
 

@@ -1,7 +1,8 @@
 // The limits of scheduled runs and monitoring checks: section "Alert" for
 // every drive and "Alert F:" for one letter, keys "UsedPercent" and
 // "FreeBelow" (the warning level), "CriticalUsedPercent" and
-// "CriticalFreeBelow" (the critical level). Only a user puts them in the
+// "CriticalFreeBelow" (the critical level), "InodesUsedPercent" and
+// "CriticalInodesUsedPercent" (the inode levels). Only a user puts them in the
 // file; the program reads them and never writes them, so a file without
 // them stays as it was.
 #pragma once
@@ -18,6 +19,9 @@
 namespace quorbel {
 
 inline constexpr char kAlertSection[] = "Alert";
+// The inode levels, in the same sections: a used share of the inode table.
+inline constexpr char kInodesWarningKey[] = "InodesUsedPercent";
+inline constexpr char kInodesCriticalKey[] = "CriticalInodesUsedPercent";
 inline constexpr std::int32_t kUsedPercentLimitMin = 1;
 inline constexpr std::int32_t kUsedPercentLimitMax = 100;
 

@@ -1,11 +1,13 @@
 #include "ui/main_form.h"
 
+#include <ctime>
 #include <exception>
 #include <utility>
 
 #include "drives/report.h"
 #include "messages/errors.h"
 #include "settings/alert_limit.h"
+#include "ui/desktop_alerts.h"
 #include "ui/form_scale.h"
 
 namespace quorbel {
@@ -38,12 +40,13 @@ class ScanningFlag {
 }  // namespace
 
 TForm1::TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
-               FileAccess access)
+               FileAccess access, DesktopNotifier* notifier)
     : view_(view),
       workers_(workers),
       files_(std::move(files)),
       argument_count_(argument_count),
-      access_(std::move(access)) {}
+      access_(std::move(access)),
+      notifier_(notifier) {}
 
 void TForm1::FormCreate() {
   view_.SetCaption(kApplicationTitle);
@@ -66,6 +69,9 @@ void TForm1::FormCreate() {
     // any box that may wait: a full disk that cannot take the log is the
     // one whose alert matters most.
     CheckFullness();
+    // A marks file that cannot be written is said when the settings are
+    // written at the close, in the same file.
+    if (notifier_ != nullptr) TellDesktop(*SettingsFile, verdicts_, *notifier_, std::time(nullptr));
     ReportUnmeasured();
     WriteLog();
   } catch (const std::exception& error) {

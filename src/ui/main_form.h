@@ -15,6 +15,7 @@
 #include "quorbel_version.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
+#include "ui/desktop_notifier.h"
 #include "ui/form_design.h"
 #include "ui/form_view.h"
 
@@ -51,9 +52,11 @@ inline constexpr int kExitNoDisplay = 2;
 class TForm1 {
  public:
   // Every scan runs the letters' work in workers, with the deadline; the
-  // settings and the log are reached through access.
+  // settings and the log are reached through access. An unattended run
+  // given a notifier tells the desktop of drives newly at a level, when the
+  // settings ask for it.
   TForm1(FormView& view, LetterWorkers& workers, ProgramFiles files, int argument_count,
-         FileAccess access);
+         FileAccess access, DesktopNotifier* notifier = nullptr);
 
   // Settings, first scan and report; for the unattended run then the
   // fullness check and its alerts, the drives the system gave no means to
@@ -98,6 +101,7 @@ class TForm1 {
   ProgramFiles files_;
   int argument_count_;
   FileAccess access_;
+  DesktopNotifier* notifier_;
   std::unique_ptr<Profile> SettingsFile;
   DriveTable DriveTable_;
   std::vector<std::string> report_;

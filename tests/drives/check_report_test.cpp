@@ -45,7 +45,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(CheckReportTest, StatusLineNamesTheWorstDrivesFirstAndCarriesEveryDrivesFigures) {
-  const DriveLimits limits{{90, 0}, {0, 1'000'000'000}};
+  const DriveLimits limits{{90, 0}, {0, 1'000'000'000}, {}};
   RunOutcome outcome;
   outcome.result = CheckResult::kCritical;
   outcome.verdicts = {
@@ -118,8 +118,10 @@ TEST(CheckReportTest, JsonStringsEscapeWhatJsonMustAndReplaceWhatIsNotUtf8) {
 TEST(CheckReportTest, JsonReportHoldsEveryListedDrive) {
   RunOutcome outcome;
   outcome.result = CheckResult::kCritical;
-  DriveVerdict c = Measured('C', 1000, 400, 60, DriveState::kOk, "", {{90, 0}, {0, 100}});
+  DriveVerdict c = Measured('C', 1000, 400, 60, DriveState::kOk, "", {{90, 0}, {0, 100}, {}});
   c.place = {"/", "ext4"};
+  c.inodes = InodeCounts{100, 3};
+  c.limits.inodes = {95, 0};
   DriveVerdict e = Unmeasured('E', kDriveRemovable, DriveState::kNoMedium, "no medium");
   DriveVerdict n = Unmeasured('N', kDriveRemote, DriveState::kError, "cannot be read");
   n.place = {"/mnt/\"x\"", "fuse.sshfs"};
@@ -139,20 +141,24 @@ TEST(CheckReportTest, JsonReportHoldsEveryListedDrive) {
       "60,\n"
       "     \"state\": \"ok\", \"reason\": null,\n"
       "     \"limits\": {\"warning\": {\"used_percent\": 90, \"free_below_bytes\": null}, "
-      "\"critical\": {\"used_percent\": null, \"free_below_bytes\": 100}}},\n"
+      "\"critical\": {\"used_percent\": null, \"free_below_bytes\": 100}},\n"
+      "     \"inodes\": {\"total\": 100, \"used\": 97, \"free\": 3, \"used_percent\": 97}, "
+      "\"inode_limits\": {\"warning\": 95, \"critical\": null}},\n"
       "    {\"letter\": \"E\", \"kind\": \"removable\", \"path\": null, \"filesystem\": null,\n"
       "     \"total_bytes\": null, \"used_bytes\": null, \"free_bytes\": null, \"used_percent\": "
       "null,\n"
       "     \"state\": \"no medium\", \"reason\": \"no medium\",\n"
       "     \"limits\": {\"warning\": {\"used_percent\": null, \"free_below_bytes\": null}, "
-      "\"critical\": {\"used_percent\": null, \"free_below_bytes\": null}}},\n"
+      "\"critical\": {\"used_percent\": null, \"free_below_bytes\": null}},\n"
+      "     \"inodes\": null, \"inode_limits\": {\"warning\": null, \"critical\": null}},\n"
       "    {\"letter\": \"N\", \"kind\": \"network\", \"path\": \"/mnt/\\\"x\\\"\", "
       "\"filesystem\": \"fuse.sshfs\",\n"
       "     \"total_bytes\": null, \"used_bytes\": null, \"free_bytes\": null, \"used_percent\": "
       "null,\n"
       "     \"state\": \"error\", \"reason\": \"cannot be read\",\n"
       "     \"limits\": {\"warning\": {\"used_percent\": null, \"free_below_bytes\": null}, "
-      "\"critical\": {\"used_percent\": null, \"free_below_bytes\": null}}}\n"
+      "\"critical\": {\"used_percent\": null, \"free_below_bytes\": null}},\n"
+      "     \"inodes\": null, \"inode_limits\": {\"warning\": null, \"critical\": null}}\n"
       "  ]\n"
       "}\n");
   EXPECT_EQ(JsonReport(RunOutcome{}).find("\"drives\": []\n}\n") != std::string::npos, true);

@@ -13,6 +13,7 @@
 #include "messages/standard_error.h"
 #include "settings/program_files.h"
 #include "settings/remembered_letters.h"
+#include "ui/freedesktop/session_bus_notifier.h"
 #include "ui/main_form.h"
 #include "ui/qt/display_probe.h"
 #include "ui/qt/platform_choice.h"
@@ -52,7 +53,9 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
     // Only an open window follows drives; the unattended run scans once and
     // leaves these unasked.
     linux_drives::DriveChangeNotices notices;
-    return RunQtWindow(qt_argc, qt_argv, argument_count, files, access, workers, notices.Watched());
+    SessionBusNotifier notifier;
+    return RunQtWindow(qt_argc, qt_argv, argument_count, files, access, workers, notices.Watched(),
+                       &notifier);
   } catch (const std::exception& error) {
     SayOnStandardError(ErrorBoxText(error.what()));
     return kExitUnknown;

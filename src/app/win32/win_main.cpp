@@ -14,6 +14,7 @@
 #include "ui/main_form.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/main_window.h"
+#include "ui/win32/notification_area.h"
 
 namespace {
 
@@ -81,15 +82,18 @@ int Run(HINSTANCE instance) {
   const quorbel::MonitorOutput output = quorbel::CommandLineOutput(GetCommandLineA());
   if (output != quorbel::MonitorOutput::kNone) return RunMonitor(workers, output);
   quorbel::MainWindow window(instance);
+  // Outlives the window: a balloon shown by the run stays a moment after it.
+  quorbel::NotificationAreaNotifier notifier(instance);
   quorbel::TForm1 form(window, workers, quorbel::LocateProgramFiles(),
                        quorbel::CountCommandLineArguments(GetCommandLineA()),
-                       quorbel::SystemFileAccess());
+                       quorbel::SystemFileAccess(), &notifier);
   window.Attach(form);
   if (!window.Create()) return form.unattended() ? quorbel::kExitUnknown : quorbel::kExitOk;
   // Before the first show: an unattended run is never seen as a normal window.
   form.FormCreate();
   window.ShowFirst();
   RunMessageLoop(window);
+  notifier.Linger();
   return form.ExitStatus();
 }
 

@@ -81,6 +81,8 @@ MountReading ReadMountPoint(const ListedMount& mount, DiskSpace& space) {
   space.total_bytes = SaturatingMultiply(info.f_blocks, unit);
   space.available_bytes = SaturatingMultiply(info.f_bavail, unit);
   space.free_bytes = SaturatingMultiply(info.f_bfree, unit);
+  space.inodes_total = info.f_files;
+  space.inodes_free = info.f_ffree;
   return {MountOutcome::kMeasured, 0};
 }
 

@@ -40,11 +40,11 @@ constexpr int kRoundingSlack = 2;
 }  // namespace
 
 MainWindow::MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count,
-                       FileAccess access)
+                       FileAccess access, DesktopNotifier* notifier)
     : positions_unknown_(QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
   BuildControls();
-  form_ =
-      std::make_unique<TForm1>(*this, workers, std::move(files), argument_count, std::move(access));
+  form_ = std::make_unique<TForm1>(*this, workers, std::move(files), argument_count,
+                                   std::move(access), notifier);
 }
 
 void MainWindow::BuildControls() {

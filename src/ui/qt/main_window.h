@@ -27,7 +27,10 @@ class MainWindow : public QWidget, public FormView {
  public:
   // Every scan runs the letters' work in workers, with the deadline; the
   // settings and the log are reached through access.
-  MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count, FileAccess access);
+  // An unattended run given a notifier may tell the desktop of drives at a
+  // level (TForm1).
+  MainWindow(LetterWorkers& workers, ProgramFiles files, int argument_count, FileAccess access,
+             DesktopNotifier* notifier = nullptr);
   ~MainWindow() override;
 
   // The creation sequence, then the first show: minimized for the
