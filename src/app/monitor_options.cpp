@@ -195,7 +195,7 @@ bool ReadOptions(const std::vector<std::string>& arguments, MonitorOptions& opti
 const char* MonitorUsage() {
   return "usage: quorbel --check|--json [-w LEVEL] [-c LEVEL] [-p MOUNT_POINT]... "
          "[--include-type TYPE]... [--exclude-type TYPE]... [--exclude-path GLOB]... "
-         "[-t SECONDS] | --help | --version";
+         "[-t SECONDS] [--inodes-warning N] [--inodes-critical N] | --help | --version";
 }
 
 std::string MonitorHelp() {

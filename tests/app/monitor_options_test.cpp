@@ -10,10 +10,26 @@ namespace quorbel {
 namespace {
 
 TEST(MonitorOptions, ReadsEveryOptionInItsForms) {
-  const MonitorOptions options =
-      ParseMonitorArguments({"--check", "-w", "90%", "--warning=10G", "-c95%", "--critical", "1.5G",
-                             "-p", "/srv", "--path=/mnt/data/", "--include-type", "squashfs",
-                             "--exclude-type=nfs4", "--exclude-path", "/media/*", "-t", "3"});
+  const MonitorOptions options = ParseMonitorArguments({"--check",
+                                                        "-w",
+                                                        "90%",
+                                                        "--warning=10G",
+                                                        "-c95%",
+                                                        "--critical",
+                                                        "1.5G",
+                                                        "-p",
+                                                        "/srv",
+                                                        "--path=/mnt/data/",
+                                                        "--include-type",
+                                                        "squashfs",
+                                                        "--exclude-type=nfs4",
+                                                        "--exclude-path",
+                                                        "/media/*",
+                                                        "-t",
+                                                        "3",
+                                                        "--inodes-warning",
+                                                        "90",
+                                                        "--inodes-critical=95%"});
   EXPECT_EQ(options.error, "");
   EXPECT_EQ(options.output, MonitorOutput::kCheck);
   EXPECT_EQ(options.warning.used_percent, 90);
@@ -25,6 +41,8 @@ TEST(MonitorOptions, ReadsEveryOptionInItsForms) {
   EXPECT_EQ(options.exclude_types, std::vector<std::string>{"nfs4"});
   EXPECT_EQ(options.exclude_paths, std::vector<std::string>{"/media/*"});
   EXPECT_EQ(options.timeout_seconds, 3);
+  EXPECT_EQ(options.inodes_warning, 90);
+  EXPECT_EQ(options.inodes_critical, 95);
 }
 
 TEST(MonitorOptions, DefaultsAndOutputs) {
@@ -61,6 +79,11 @@ TEST(MonitorOptions, RefusesWhatItDoesNotKnow) {
        "--timeout: '2.5' is not a whole number of seconds from 1 to 3600"},
       {{"--check", "--json=1"}, "--json takes no value"},
       {{"--check", "-p", ""}, "--path needs a value"},
+      {{"--check", "--inodes-warning"}, "--inodes-warning needs a value"},
+      {{"--check", "--inodes-critical", "101"},
+       "--inodes-critical: '101' is not a share from 1% to 100%"},
+      {{"--check", "--inodes-warning", "0%"},
+       "--inodes-warning: '0%' is not a share from 1% to 100%"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseMonitorArguments(c.arguments).error, c.error) << c.arguments.back();
@@ -74,6 +97,14 @@ TEST(MonitorOptions, ALevelOnTheCommandLineReplacesTheFilesWhole) {
   const MonitorOptions both = ParseMonitorArguments({"--check", "-c", "2G", "-c", "97%"});
   EXPECT_EQ(WithCommandLine(file, both), (DriveLimits{{80, 5'000'000'000}, {97, 2'000'000'000}}));
   EXPECT_EQ(WithCommandLine(file, ParseMonitorArguments({"--check"})), file);
+  // The inode levels one by one, the file's other one kept.
+  DriveLimits with_inodes = file;
+  with_inodes.inodes = {80, 90};
+  DriveLimits inode_warning = with_inodes;
+  inode_warning.inodes.warning_percent = 70;
+  EXPECT_EQ(
+      WithCommandLine(with_inodes, ParseMonitorArguments({"--check", "--inodes-warning", "70"})),
+      inode_warning);
 }
 
 }  // namespace
