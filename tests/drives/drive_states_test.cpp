@@ -397,15 +397,15 @@ TEST(JudgeFilesystem, LevelsOnDfsScaleAgreeWithThePerformanceData) {
     DriveLimits limits;
     DriveState state;
   } cases[] = {
-      {145, {{90, 0}, {0, 0}}, DriveState::kOk},  // 855/950 = 90% exactly: not over it
-      {145, {{89, 0}, {0, 0}}, DriveState::kWarning},
-      {146, {{90, 0}, {0, 0}}, DriveState::kOk},
-      {144, {{90, 0}, {0, 0}}, DriveState::kWarning},
-      {150, {{0, 100'000}, {0, 0}}, DriveState::kOk},  // 100 kB available: not under
-      {149, {{0, 100'000}, {0, 0}}, DriveState::kWarning},
-      {149, {{95, 100'000}, {0, 0}}, DriveState::kOk},  // both must hold
-      {60, {{50, 0}, {99, 0}}, DriveState::kWarning},
-      {55, {{50, 0}, {99, 0}}, DriveState::kCritical},
+      {145, {{90, 0}, {0, 0}, {}}, DriveState::kOk},  // 855/950 = 90% exactly: not over it
+      {145, {{89, 0}, {0, 0}, {}}, DriveState::kWarning},
+      {146, {{90, 0}, {0, 0}, {}}, DriveState::kOk},
+      {144, {{90, 0}, {0, 0}, {}}, DriveState::kWarning},
+      {150, {{0, 100'000}, {0, 0}, {}}, DriveState::kOk},  // 100 kB available: not under
+      {149, {{0, 100'000}, {0, 0}, {}}, DriveState::kWarning},
+      {149, {{95, 100'000}, {0, 0}, {}}, DriveState::kOk},  // both must hold
+      {60, {{50, 0}, {99, 0}, {}}, DriveState::kWarning},
+      {55, {{50, 0}, {99, 0}, {}}, DriveState::kCritical},
   };
   for (const auto& c : cases) {
     answer.space = Ext4Like(c.free_blocks);
@@ -437,7 +437,7 @@ TEST(JudgeFilesystem, NamesAndFailures) {
   answer.condition = SlotCondition::kFigures;
   answer.space = Ext4Like(100);
   answer.letter = 'F';
-  const DriveVerdict full = JudgeFilesystem(answer, {{90, 0}, {0, 0}});
+  const DriveVerdict full = JudgeFilesystem(answer, {{90, 0}, {0, 0}, {}});
   EXPECT_EQ(full.state, DriveState::kWarning);
   EXPECT_EQ(SummaryText(full), "/mnt/share 95% used, 50 kB free");
   EXPECT_EQ(AlertText(full), "/mnt/share 95% used (limit 90%)");

@@ -121,7 +121,14 @@ TEST(InodeLevelsTest, KeysPerDriveOverTheDefaultsAndUnreadableOnesSaid) {
                                 50, 1000, 970, &problems);
   EXPECT_EQ(verdict.limits.inodes, (InodeLimits{0, 80}));
   EXPECT_EQ(verdict.state, DriveState::kCritical);
+#ifdef _WIN32
+  // Windows drives have no inodes: the keys are said, once, to do nothing.
+  EXPECT_EQ(problems, std::vector<std::string>{
+                          "InodesUsedPercent, CriticalInodesUsedPercent: Windows drives have no "
+                          "inodes; those limits do nothing"});
+#else
   EXPECT_TRUE(problems.empty());
+#endif
 
   verdict = JudgeF({{{"Alert", "InodesUsedPercent"}, "101"}}, 50, 1000, 999, &problems);
   EXPECT_EQ(verdict.state, DriveState::kOk);

@@ -205,8 +205,12 @@ void MainWindow::KeepLeastHeight() {
   const int base = !shown_ && asked_height_ ? *asked_height_ : height;
   const int wanted = std::max(base, LeastHeight());
   if (wanted == height) return;
-  SetWindowPos(main_, nullptr, 0, 0, rect.right - rect.left, wanted,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // A taller window may now reach below the work area: it moves up as far
+  // as it needs, as stored bounds do.
+  const WindowBounds bounds = ReachableBounds({rect.left, rect.top, rect.right - rect.left, wanted},
+                                              dpi_.TitleBarHeight(pixels_per_inch_), WorkAreas());
+  SetWindowPos(main_, nullptr, bounds.left, bounds.top, bounds.width, bounds.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::LayOut() {
