@@ -91,11 +91,12 @@ TEST(MonitorOptions, RefusesWhatItDoesNotKnow) {
 }
 
 TEST(MonitorOptions, ALevelOnTheCommandLineReplacesTheFilesWhole) {
-  const DriveLimits file{{80, 5'000'000'000}, {95, 0}};
+  const DriveLimits file{{80, 5'000'000'000}, {95, 0}, {}};
   const MonitorOptions share = ParseMonitorArguments({"--check", "-w", "90%"});
-  EXPECT_EQ(WithCommandLine(file, share), (DriveLimits{{90, 0}, {95, 0}}));
+  EXPECT_EQ(WithCommandLine(file, share), (DriveLimits{{90, 0}, {95, 0}, {}}));
   const MonitorOptions both = ParseMonitorArguments({"--check", "-c", "2G", "-c", "97%"});
-  EXPECT_EQ(WithCommandLine(file, both), (DriveLimits{{80, 5'000'000'000}, {97, 2'000'000'000}}));
+  EXPECT_EQ(WithCommandLine(file, both),
+            (DriveLimits{{80, 5'000'000'000}, {97, 2'000'000'000}, {}}));
   EXPECT_EQ(WithCommandLine(file, ParseMonitorArguments({"--check"})), file);
   // The inode levels one by one, the file's other one kept.
   DriveLimits with_inodes = file;

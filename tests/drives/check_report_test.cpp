@@ -184,8 +184,8 @@ TEST(CheckReportTest, AFilesystemGoesByItsNameWithDfsFigures) {
   gone.reason = "not mounted";
   RunOutcome outcome;
   outcome.result = CheckResult::kCritical;
-  outcome.verdicts = {JudgeFilesystem(answer, {{80, 0}, {0, 50'000}}),
-                      JudgeFilesystem(gone, {{80, 0}, {0, 0}})};
+  outcome.verdicts = {JudgeFilesystem(answer, {{80, 0}, {0, 50'000}, {}}),
+                      JudgeFilesystem(gone, {{80, 0}, {0, 0}, {}})};
   EXPECT_EQ(Lines(CheckStatusText(outcome)),
             (std::vector<std::string>{
                 "QUORBEL CRITICAL - /mnt/gone not mounted, /srv/it's 90% used, 100 kB free | "
