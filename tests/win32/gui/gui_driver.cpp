@@ -7,6 +7,7 @@
 //   gui_driver drive-letters QUORBEL.EXE WORK_DIR
 //   gui_driver keys QUORBEL.EXE WORK_DIR
 //   gui_driver heights QUORBEL.EXE WORK_DIR    (at any dots per inch)
+//   gui_driver notice QUORBEL.EXE WORK_DIR
 // Each run is one googletest test, named after its scenario; it exits 0
 // when every check held.
 #include <gtest/gtest.h>
@@ -1002,6 +1003,85 @@ void Heights(const std::wstring& exe, const std::wstring& work) {
   }
 }
 
+// The visible balloon of another process whose text holds part, or nullptr.
+HWND ShownBalloon(const std::wstring& part) {
+  struct Search {
+    const std::wstring& part;
+    HWND found;
+  } search{part, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+        if (ClassOf(window) != L"tooltips_class32" || !Contains(TextOf(window), search.part)) {
+          return TRUE;
+        }
+        search.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Runs the program unattended and watches the screen until it has ended:
+// whether a balloon with part was seen, and the run's exit code.
+struct WatchedRun {
+  bool ended = false;
+  DWORD exit_code = 0;
+  bool balloon_seen = false;
+  bool balloon_outlived_run = false;
+};
+WatchedRun RunWatchingForBalloon(ProgramUnderTest& program, const std::wstring& part) {
+  WatchedRun run;
+  if (!program.Start(L"x")) return run;
+  constexpr DWORD kPollMs = 50;
+  for (DWORD waited = 0, bound = WaitBound(30000); waited < bound && !run.ended;
+       waited += kPollMs) {
+    run.balloon_seen = run.balloon_seen || ShownBalloon(part) != nullptr;
+    run.ended = program.WaitForExit(kPollMs, run.exit_code);
+  }
+  if (!run.ended) return run;
+  // The balloon goes with the program's icon, which goes as the run ends.
+  HWND balloon = ShownBalloon(part);
+  for (DWORD waited = 0, bound = WaitBound(5000); balloon != nullptr && waited < bound;
+       waited += kPollMs) {
+    Sleep(kPollMs);
+    balloon = ShownBalloon(part);
+  }
+  run.balloon_outlived_run = balloon != nullptr;
+  return run;
+}
+
+// A scheduled run with Notify=1 that finds a drive newly at a level puts up
+// one balloon from the program's icon naming the drive and its figures,
+// ends by itself and takes the balloon with it; the next run finding the
+// drive in the same state leaves the desktop alone.
+void Notice(const std::wstring& exe, const std::wstring& work) {
+  ProgramUnderTest program(exe, work + L"\\notice");
+  if (!Expect(program.copied(), "the program is copied")) return;
+  program.WriteSetting(L"Alert", L"Notify", L"1");
+  // Any disk in use is past 1 %.
+  program.WriteSetting(L"Alert C:", L"UsedPercent", L"1");
+  const std::wstring figures = L"(limit 1%)";
+
+  const WatchedRun first = RunWatchingForBalloon(program, figures);
+  if (!Expect(first.ended, "the first run ends by itself within 30 s")) return;
+  Expect(first.exit_code == 1, "the first run ends with WARNING (1), not " +
+                                   std::to_string(first.exit_code));
+  Expect(first.balloon_seen, "a balloon saying C: is past its limit of 1 % appears");
+  Expect(!first.balloon_outlived_run, "the balloon is gone within 5 s of the run's end");
+  Expect(Contains(program.ReadSetting(L"Notified", L"C"), L"warning"),
+         "the notified state is kept in the settings");
+
+  const WatchedRun second = RunWatchingForBalloon(program, figures);
+  if (!Expect(second.ended, "the second run ends by itself within 30 s")) return;
+  Expect(second.exit_code == 1, "the second run ends with WARNING (1), not " +
+                                    std::to_string(second.exit_code));
+  Expect(!second.balloon_seen, "a run finding the same state shows no balloon");
+}
+
 }  // namespace
 }  // namespace quorbel::gui
 
@@ -1029,12 +1109,12 @@ int wmain(int argc, wchar_t** argv) {
   const std::map<std::wstring, Scenario> scenarios{
       {L"interactive", Interactive}, {L"log-error", LogError}, {L"drive-letters", DriveLetters},
       {L"folders", Folders},         {L"scaled", Scaled},      {L"keys", Keys},
-      {L"heights", Heights},
+      {L"heights", Heights},         {L"notice", Notice},
   };
   const auto scenario = argc == 4 ? scenarios.find(argv[1]) : scenarios.end();
   if (scenario == scenarios.end()) {
     std::printf(
-        "usage: gui_driver interactive|log-error|drive-letters|folders|scaled|keys|heights "
+        "usage: gui_driver interactive|log-error|drive-letters|folders|scaled|keys|heights|notice "
         "QUORBEL.EXE "
         "WORK_DIR\n");
     return 2;
