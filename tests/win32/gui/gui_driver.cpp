@@ -1068,8 +1068,8 @@ void Notice(const std::wstring& exe, const std::wstring& work) {
 
   const WatchedRun first = RunWatchingForBalloon(program, figures);
   if (!Expect(first.ended, "the first run ends by itself within 30 s")) return;
-  Expect(first.exit_code == 1, "the first run ends with WARNING (1), not " +
-                                   std::to_string(first.exit_code));
+  Expect(first.exit_code == 1,
+         "the first run ends with WARNING (1), not " + std::to_string(first.exit_code));
   Expect(first.balloon_seen, "a balloon saying C: is past its limit of 1 % appears");
   Expect(!first.balloon_outlived_run, "the balloon is gone within 5 s of the run's end");
   Expect(Contains(program.ReadSetting(L"Notified", L"C"), L"warning"),
@@ -1077,8 +1077,8 @@ void Notice(const std::wstring& exe, const std::wstring& work) {
 
   const WatchedRun second = RunWatchingForBalloon(program, figures);
   if (!Expect(second.ended, "the second run ends by itself within 30 s")) return;
-  Expect(second.exit_code == 1, "the second run ends with WARNING (1), not " +
-                                    std::to_string(second.exit_code));
+  Expect(second.exit_code == 1,
+         "the second run ends with WARNING (1), not " + std::to_string(second.exit_code));
   Expect(!second.balloon_seen, "a run finding the same state shows no balloon");
 }
 
