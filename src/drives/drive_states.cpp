@@ -313,7 +313,11 @@ std::string ReadableBytes(std::uint64_t bytes) {
   const std::uint64_t whole = bytes / scale;
   const std::uint64_t tenth = bytes % scale / (scale / 10);
   std::string text = std::to_string(whole);
-  if (whole < 10 && tenth > 0) text += "." + std::to_string(tenth);
+  if (whole < 10 && tenth > 0) {
+    // Appended piece by piece: GCC 12 warns falsely about "." + a string.
+    text += '.';
+    text += std::to_string(tenth);
+  }
   text += " ";
   text += kUnits[unit];
   return text;
