@@ -72,9 +72,9 @@ int RunMonitor(quorbel::LetterWorkers& workers, quorbel::MonitorOutput output) {
     const auto settings =
         quorbel::SystemFileAccess().open_profile(quorbel::LocateProgramFiles().settings_path);
     const quorbel::DriveLimits limits = quorbel::ReadAlertLimits(*settings).defaults;
-    // Outlives the run: a folder that does not answer leaves its thread
-    // behind, still inside a call of this source.
-    static quorbel::Win32VolumeSource volumes;
+    // A folder that does not answer leaves its thread behind; the thread
+    // holds its own share of what it measures, nothing of the source's.
+    quorbel::Win32VolumeSource volumes;
     quorbel::AddFolderVolumes(
         outcome, quorbel::FolderVolumeAnswers(volumes, quorbel::kDefaultCheckTimeoutSeconds),
         limits);
