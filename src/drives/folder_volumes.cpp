@@ -36,7 +36,8 @@ std::vector<FilesystemAnswer> FolderVolumeAnswers(VolumeSource& source, int time
     answer.letter = 0;
     answer.place = {folders[i], ""};
     // A source that came back short has not answered for the rest.
-    const VolumeAnswer got = i < measured.size() ? measured[i] : VolumeAnswer{};
+    static const VolumeAnswer kSilent;
+    const VolumeAnswer& got = i < measured.size() ? measured[i] : kSilent;
     answer.type = got.type;
     if (!got.answered) {
       answer.condition = SlotCondition::kNoAnswer;
@@ -57,14 +58,16 @@ std::vector<FilesystemAnswer> FolderVolumeAnswers(VolumeSource& source, int time
 
 void AddFolderVolumes(RunOutcome& outcome, const std::vector<FilesystemAnswer>& answers,
                       const DriveLimits& limits) {
-  std::vector<DriveVerdict> added;
-  for (const FilesystemAnswer& answer : answers) added.push_back(JudgeFilesystem(answer, limits));
-  const CheckResult worst = WorstResult(added);
+  CheckResult worst = CheckResult::kOk;
+  for (const FilesystemAnswer& answer : answers) {
+    outcome.verdicts.push_back(JudgeFilesystem(answer, limits));
+    const CheckResult result = ResultOf(outcome.verdicts.back().state);
+    if (static_cast<int>(result) > static_cast<int>(worst)) worst = result;
+  }
   if (worst != CheckResult::kOk && (outcome.result == CheckResult::kUnknown ||
                                     static_cast<int>(worst) > static_cast<int>(outcome.result))) {
     outcome.result = worst;
   }
-  outcome.verdicts.insert(outcome.verdicts.end(), added.begin(), added.end());
 }
 
 }  // namespace quorbel
