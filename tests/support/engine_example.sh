@@ -57,7 +57,8 @@ fill_vol() {
 free_port() {
   local port hex
   for _ in $(seq 50); do
-    port=$((20000 + RANDOM % 20000))
+    # Within what every engine takes (the Zabbix agent none past 32767).
+    port=$((20000 + RANDOM % 10000))
     hex=$(printf '%04X' "$port")
     grep -q "^ *[0-9]*: [0-9A-F]*:$hex " /proc/net/tcp /proc/net/tcp6 2>/dev/null || {
       echo "$port"
