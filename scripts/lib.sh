@@ -17,8 +17,9 @@ as_root() {
 
 # Packages for the Linux program's tests; the next to last group runs the
 # window on Wayland (weston nested in Xvfb) and finds it on a screenshot, the
-# last reads the monitoring check back and runs it under Nagios and beside
-# check_disk.
+# last reads the monitoring check back and runs it under Nagios, Icinga 2,
+# NRPE and the Zabbix agent (zabbix_get comes with the SQLite proxy) and
+# beside check_disk.
 LINUX_PACKAGES=(
   acl
   ccache
@@ -39,6 +40,11 @@ LINUX_PACKAGES=(
   weston
   monitoring-plugins-basic
   nagios4-core
+  icinga2-bin
+  nagios-nrpe-server
+  nagios-nrpe-plugin
+  zabbix-agent
+  zabbix-proxy-sqlite3
   python3
   dbus-bin
   dbus-daemon

@@ -110,7 +110,9 @@ for size in 16 32 48 64 128 256; do
 done
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/quorbel.svg" ] || fail "no scalable icon"
 for doc in usr/share/man/man1/quorbel.1.gz usr/share/doc/quorbel/copyright \
-  usr/share/doc/quorbel/changelog.gz; do
+  usr/share/doc/quorbel/changelog.gz usr/share/doc/quorbel/examples/nagios4.cfg \
+  usr/share/doc/quorbel/examples/icinga2.conf usr/share/doc/quorbel/examples/nrpe.cfg \
+  usr/share/doc/quorbel/examples/zabbix_agentd.conf; do
   [ -s "$root/$doc" ] || fail "$doc is missing"
 done
 

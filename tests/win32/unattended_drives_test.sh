@@ -268,6 +268,11 @@ for letter, kind in kinds.items():
             problems.append("%s: %s is %r, not %r" % (letter, key, drive[key], value))
 if by["G"]["state"] != "critical" or by["D"]["state"] != "warning" or by["H"]["state"] != "ok":
     problems.append("states %r" % {l: d["state"] for l, d in by.items()})
+# Wine mounts no volume in a folder: the volumes' own listing adds no drive
+# and takes none of the letters' away.
+unlettered = [d for d in doc["drives"] if d["letter"] is None]
+if unlettered:
+    problems.append("drives without a letter: %r" % unlettered)
 # The optical and removable drives with nothing in them: normal, no alert.
 for letter in ("I", "J"):
     if by.get(letter, {}).get("state") != "no medium":

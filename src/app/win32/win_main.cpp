@@ -6,9 +6,13 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/monitor_options.h"
 #include "drives/check_report.h"
+#include "drives/folder_volumes.h"
 #include "drives/win32/thread_letter_workers.h"
 #include "drives/win32/win32_drive_source.h"
+#include "drives/win32/win32_volume_source.h"
+#include "settings/alert_limit.h"
 #include "settings/program_files.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
@@ -62,9 +66,20 @@ int RunMonitor(quorbel::LetterWorkers& workers, quorbel::MonitorOutput output) {
     quorbel::TForm1 form(view, workers, quorbel::LocateProgramFiles(),
                          quorbel::CountCommandLineArguments(GetCommandLineA()),
                          quorbel::SystemFileAccess());
-    const int status = quorbel::RunHeadless(form);
-    PrintMonitorOutput(output, form.Outcome());
-    return status;
+    quorbel::RunHeadless(form);
+    quorbel::RunOutcome outcome = form.Outcome();
+    // Volumes without a letter are judged by the file's [Alert] levels.
+    const auto settings =
+        quorbel::SystemFileAccess().open_profile(quorbel::LocateProgramFiles().settings_path);
+    const quorbel::DriveLimits limits = quorbel::ReadAlertLimits(*settings).defaults;
+    // A folder that does not answer leaves its thread behind; the thread
+    // holds its own share of what it measures, nothing of the source's.
+    quorbel::Win32VolumeSource volumes;
+    quorbel::AddFolderVolumes(
+        outcome, quorbel::FolderVolumeAnswers(volumes, quorbel::kDefaultCheckTimeoutSeconds),
+        limits);
+    PrintMonitorOutput(output, outcome);
+    return static_cast<int>(outcome.result);
   } catch (const std::exception& error) {
     PrintMonitorOutput(output,
                        {quorbel::CheckResult::kUnknown, {}, {quorbel::ErrorBoxText(error.what())}});

@@ -1,0 +1,175 @@
+// Volumes without a letter as a monitoring check meets them on Windows:
+// handed in through the volume source's seam, since no system the tests run
+// on can be made to show one.
+#include "drives/folder_volumes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorbel {
+namespace {
+
+// Volumes and what each folder answers; a folder with no answer listed
+// stays silent past the deadline. Records what it was asked.
+class FakeVolumeSource : public VolumeSource {
+ public:
+  std::vector<std::vector<std::string>> volumes;
+  std::map<std::string, VolumeAnswer> answers;
+  std::vector<std::string> asked;
+  int deadline_ms = 0;
+
+  std::vector<std::vector<std::string>> VolumeMountPaths() override { return volumes; }
+  std::vector<VolumeAnswer> MeasureFolders(const std::vector<std::string>& folders,
+                                           int deadline) override {
+    asked = folders;
+    deadline_ms = deadline;
+    std::vector<VolumeAnswer> got;
+    for (const std::string& folder : folders) {
+      const auto found = answers.find(folder);
+      got.push_back(found != answers.end() ? found->second : VolumeAnswer{});
+    }
+    return got;
+  }
+};
+
+VolumeAnswer Figures(std::uint64_t total, std::uint64_t free) {
+  VolumeAnswer answer;
+  answer.answered = true;
+  answer.measured = true;
+  answer.type = kDriveFixed;
+  answer.space = {total, free, free, 0, 0};
+  return answer;
+}
+
+VolumeAnswer Failure(std::string reason) {
+  VolumeAnswer answer;
+  answer.answered = true;
+  answer.type = kDriveFixed;
+  answer.reason = std::move(reason);
+  return answer;
+}
+
+TEST(LetterlessFolders, OnlyVolumesWithoutALetterEachByItsFirstFolder) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> volumes;
+    std::vector<std::string> folders;
+  };
+  const Case cases[] = {
+      {"lettered roots are the window's", {{"C:\\"}, {"d:\\"}, {"E:"}}, {}},
+      {"a folder alone", {{"C:\\"}, {"C:\\Data\\Archive\\"}}, {"C:\\Data\\Archive\\"}},
+      {"a letter and a folder: by its letter", {{"C:\\Mnt\\Stick\\", "F:\\"}}, {}},
+      {"two folders: the first", {{"C:\\A\\", "D:\\B\\"}}, {"C:\\A\\"}},
+      {"mounted nowhere", {{}}, {}},
+      {"a folder named like a root is still a folder", {{"C:\\D:\\"}}, {"C:\\D:\\"}},
+      {"every one, in the system's order",
+       {{"C:\\Z\\"}, {"C:\\"}, {"C:\\A\\"}},
+       {"C:\\Z\\", "C:\\A\\"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LetterlessFolders(c.volumes), c.folders) << c.what;
+  }
+}
+
+TEST(FolderVolumeAnswers, OneFailingOrSilentVolumeLeavesTheOthersTheirFigures) {
+  FakeVolumeSource source;
+  source.volumes = {{"C:\\"}, {"C:\\Data\\"}, {"C:\\Broken\\"}, {"C:\\Silent\\"}, {"C:\\Full\\"}};
+  source.answers["C:\\Data\\"] = Figures(1000, 600);
+  source.answers["C:\\Broken\\"] = Failure("The device is not ready.");
+  source.answers["C:\\Full\\"] = Figures(1000, 20);
+
+  const std::vector<FilesystemAnswer> answers = FolderVolumeAnswers(source, 3);
+  EXPECT_EQ(source.deadline_ms, 3000);
+  EXPECT_EQ(source.asked,
+            (std::vector<std::string>{"C:\\Data\\", "C:\\Broken\\", "C:\\Silent\\", "C:\\Full\\"}));
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[0].name, "C:\\Data\\");
+  EXPECT_EQ(answers[0].letter, 0);
+  EXPECT_EQ(answers[0].place.path, "C:\\Data\\");
+  EXPECT_EQ(answers[0].condition, SlotCondition::kFigures);
+  EXPECT_EQ(answers[0].space.total_bytes, 1000u);
+  EXPECT_EQ(answers[1].condition, SlotCondition::kUnreadable);
+  EXPECT_EQ(answers[1].reason, "cannot be read (The device is not ready.)");
+  EXPECT_EQ(answers[2].condition, SlotCondition::kNoAnswer);
+  EXPECT_EQ(answers[2].reason, "cannot be read (no answer within 3 s)");
+  EXPECT_EQ(answers[3].condition, SlotCondition::kFigures);
+  EXPECT_EQ(answers[3].space.available_bytes, 20u);
+}
+
+TEST(FolderVolumeAnswers, NoFolderMeansNothingIsMeasured) {
+  FakeVolumeSource source;
+  source.volumes = {{"C:\\"}, {"D:\\", "C:\\Also\\"}};
+  EXPECT_TRUE(FolderVolumeAnswers(source, 5).empty());
+  EXPECT_TRUE(source.asked.empty());
+}
+
+TEST(AddFolderVolumes, NamedByTheirFolderInTheReportsAndTheResultTheWorse) {
+  FakeVolumeSource source;
+  source.volumes = {{"C:\\Data\\"}, {"C:\\Full\\"}, {"C:\\Broken\\"}};
+  source.answers["C:\\Data\\"] = Figures(1000, 600);
+  source.answers["C:\\Full\\"] = Figures(1000, 80);
+  source.answers["C:\\Broken\\"] = Failure("Access is denied.");
+  DriveLimits limits;
+  limits.warning.used_percent = 90;
+  limits.critical.used_percent = 99;
+
+  struct Case {
+    const char* what;
+    CheckResult before;
+    CheckResult after;
+  };
+  // The broken volume is an error: critical, whatever the letters said.
+  const Case cases[] = {
+      {"ok letters", CheckResult::kOk, CheckResult::kCritical},
+      {"warning letters", CheckResult::kWarning, CheckResult::kCritical},
+      {"a run that could not say", CheckResult::kUnknown, CheckResult::kCritical},
+  };
+  for (const Case& c : cases) {
+    RunOutcome outcome;
+    outcome.result = c.before;
+    DriveVerdict letter;
+    letter.letter = 'C';
+    outcome.verdicts.push_back(letter);
+    AddFolderVolumes(outcome, FolderVolumeAnswers(source, 5), limits);
+    EXPECT_EQ(outcome.result, c.after) << c.what;
+    ASSERT_EQ(outcome.verdicts.size(), 4u) << c.what;
+    EXPECT_EQ(outcome.verdicts[0].letter, 'C') << c.what;
+    EXPECT_EQ(outcome.verdicts[1].state, DriveState::kOk) << c.what;
+    EXPECT_EQ(outcome.verdicts[2].state, DriveState::kWarning) << c.what;
+    EXPECT_EQ(outcome.verdicts[3].state, DriveState::kError) << c.what;
+  }
+
+  RunOutcome outcome;
+  AddFolderVolumes(outcome, FolderVolumeAnswers(source, 5), limits);
+  const std::string text = CheckStatusText(outcome);
+  EXPECT_NE(text.find("QUORBEL CRITICAL - C:\\Broken\\ cannot be read (Access is denied.)"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("C:\\Full\\ 92% used"), std::string::npos) << text;
+  EXPECT_NE(text.find("'C:\\Data\\'=400B;"), std::string::npos) << text;
+  const std::string json = JsonReport(outcome);
+  EXPECT_NE(json.find("\"name\": \"C:\\\\Full\\\\\", \"letter\": null"), std::string::npos) << json;
+}
+
+TEST(AddFolderVolumes, VolumesWithinTheirLimitsLeaveTheResultAsItWas) {
+  FakeVolumeSource source;
+  source.volumes = {{"C:\\Data\\"}};
+  source.answers["C:\\Data\\"] = Figures(1000, 600);
+  DriveLimits limits;
+  limits.warning.used_percent = 90;
+  for (const CheckResult before :
+       {CheckResult::kOk, CheckResult::kWarning, CheckResult::kCritical, CheckResult::kUnknown}) {
+    RunOutcome outcome;
+    outcome.result = before;
+    AddFolderVolumes(outcome, FolderVolumeAnswers(source, 5), limits);
+    EXPECT_EQ(outcome.result, before);
+    ASSERT_EQ(outcome.verdicts.size(), 1u);
+    EXPECT_EQ(outcome.verdicts[0].name, "C:\\Data\\");
+  }
+}
+
+}  // namespace
+}  // namespace quorbel
