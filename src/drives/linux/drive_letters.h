@@ -29,11 +29,18 @@ struct LinuxDrive {
 
 using LinuxDriveLetters = std::array<LinuxDrive, DriveCount>;
 
+// The fixed letters: A: and B: the first two floppy drives, C: the
+// filesystem mounted at /. D: onwards are given out and remembered.
+inline constexpr std::uint8_t kFloppyIndexA = 0;
+inline constexpr std::uint8_t kRootIndex = 2;
+inline constexpr char kRootLetter = static_cast<char>('A' + kRootIndex);
+inline constexpr std::uint8_t kFixedLetterCount = 3;
+
 // The drives of one mount table before D: to Z: are given out.
 struct DrivePicture {
   // A:, B: (floppies) and C: (the root), by the fixed rules; free when the
   // machine has none.
-  std::array<LinuxDrive, 3> fixed{};
+  std::array<LinuxDrive, kFixedLetterCount> fixed{};
   // Every other drive, in the rules' order: the mounts in mount-table
   // order, then the removable and optical disks with nothing mounted.
   std::vector<LinuxDrive> others;
