@@ -147,11 +147,4 @@ DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSy
   return picture;
 }
 
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root) {
-  linux_drives::RememberedSysBlock sys(sys_root);
-  LetterChanges unused;
-  return GiveLastingLetters(SurveyDrives(mountinfo, sys, sys.DiskNames(), sys_root + "/../dev"), {},
-                            0, unused);
-}
-
 }  // namespace quorbel

@@ -54,10 +54,4 @@ struct DrivePicture {
 DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSysBlock& sys,
                           const std::vector<std::string>& disk_names, const std::string& dev_root);
 
-// The letters of one mount table as a machine seen for the first time has
-// them (nothing remembered): D: onwards in the rules' order, with the
-// block devices' facts read from the sysfs tree at sys_root ("/sys" on a
-// real machine) and udev's links in the "dev" beside it.
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root);
-
 }  // namespace quorbel

@@ -80,7 +80,6 @@ DriveLocks::Opened DriveLocks::OpenDir(std::string& reason) {
     }
     if (dir && IsPrivateDirOf(dir.get(), ::geteuid())) {
       dir_ = std::move(dir);
-      dir_path_ = place.dir;
       return Opened::kOpen;
     }
     ++next_place_;
