@@ -137,9 +137,9 @@ $work/mid 93% used (limit 25%)"
 [ "$(tail -n +2 "$out")" = "$expected_long" ] || fail "command line: long output $(tail -n +2 "$out")"
 # The levels in used bytes: 25 % of the room, and for critical the larger of
 # 97 % of it and all but 1 MB.
-[ "$(monitor perfdata "$out")" = "$work/high 41201664 10485760 40684748 0 41943040
-$work/low 3145728 2621440 10171187 0 10485760
-$work/mid 19501056 5242880 20342374 0 20971520" ] ||
+[ "$(monitor perfdata "$out")" = "$work/low 3145728 2621440 10171187 0 10485760
+$work/mid 19501056 5242880 20342374 0 20971520
+$work/high 41201664 10485760 40943040 0 41943040" ] ||
   fail "command line: performance data $(monitor perfdata "$out")"
 
 # The same run as JSON: states and reasons per filesystem.
