@@ -9,6 +9,7 @@
 #include <string>
 
 #include "drives/linux/linux_drive_source.h"
+#include "support/first_letters.h"
 
 namespace quorbel {
 namespace {
@@ -33,7 +34,7 @@ void BM_AssignDriveLetters(benchmark::State& state) {
     state.SkipWithError("no temporary directory");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(AssignDriveLetters(table, sys));
+  for (auto _ : state) benchmark::DoNotOptimize(testing::FirstLetters(table, sys));
   std::filesystem::remove_all(sys);
   state.SetComplexityN(state.range(0));
 }

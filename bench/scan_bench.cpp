@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "drives/report.h"
 #include "drives/scan.h"
 #include "support/inline_letter_workers.h"
+#include "support/locks_in.h"
+#include "support/run_letters.h"
 
 namespace quorbel {
 namespace {
@@ -29,7 +32,7 @@ namespace {
 constexpr DriveBoxes kEveryBox{{true, true, true, true, true}};
 
 std::vector<std::string> LetteredMountPoints() {
-  LinuxDriveSource source;
+  testing::RunLettersSource source;
   source.BeginScan();
   std::vector<std::string> points;
   for (const LinuxDrive& drive : source.letters()) {
@@ -40,7 +43,7 @@ std::vector<std::string> LetteredMountPoints() {
 
 // As the program scans: the letter workers, with the deadline.
 void BM_ScanDrives(benchmark::State& state) {
-  LinuxDriveSource source;
+  testing::RunLettersSource source;
   LinuxLetterWorkers workers(source);
   DriveTable table;
   for (auto _ : state) {
@@ -48,15 +51,18 @@ void BM_ScanDrives(benchmark::State& state) {
     benchmark::DoNotOptimize(table);
   }
   state.counters["mounts"] = static_cast<double>(LetteredMountPoints().size());
-  state.counters["children"] =
-      static_cast<double>(workers.children_started()) / static_cast<double>(state.iterations());
+  // Each scan measures every mount that may hang in a child of its own.
+  const LinuxDriveLetters& letters = source.letters();
+  state.counters["children"] = static_cast<double>(std::count_if(
+      letters.begin(), letters.end(),
+      [](const LinuxDrive& drive) { return drive.may_hang && !drive.mount_point.empty(); }));
 }
 BENCHMARK(BM_ScanDrives);
 
 // The same scan with every letter asked in turn on the spot, as before there
 // was a deadline: what the workers may not make measurably slower.
 void BM_ScanDrivesAskedInTurn(benchmark::State& state) {
-  LinuxDriveSource source;
+  testing::RunLettersSource source;
   testing::InlineLetterWorkers in_turn(source);
   DriveTable table;
   for (auto _ : state) {
@@ -69,7 +75,7 @@ BENCHMARK(BM_ScanDrivesAskedInTurn);
 // What a mount that may hang costs: fork, statfs in the child, the answer
 // through a pipe, the child reaped; the same mounts as BM_StatvfsLoop.
 void BM_MeasureInChildren(benchmark::State& state) {
-  LinuxDriveSource source;
+  testing::RunLettersSource source;
   source.BeginScan();
   std::vector<linux_drives::ListedMount> points;
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
@@ -116,14 +122,14 @@ void BM_ScanWithOneDeadDrive(benchmark::State& state) {
   std::ofstream(root / "proc/self/mountinfo")
       << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
       << "22 21 0:40 / " << (root / "share").string() << " rw - nfs4 gone:/export rw\n";
-  LinuxDriveSource source(root.string());
+  testing::RunLettersSource source(root.string());
   DriveTable table;
   int run = 0;
   for (auto _ : state) {
     // Locks of its own: the killed child of the run before may not have
     // let go of the share's yet.
     const std::string locks = (root / ("locks" + std::to_string(++run))).string();
-    LinuxLetterWorkers workers(source, &NeverAnswers, linux_drives::DriveLocks(locks));
+    LinuxLetterWorkers workers(source, &NeverAnswers, testing::LocksIn(locks));
     ScanDrives(workers, kEveryBox, table);
     benchmark::DoNotOptimize(table);
   }
@@ -148,7 +154,7 @@ BENCHMARK(BM_StatvfsLoop);
 
 // BeginScan alone: reads /proc/self/mountinfo and the block devices in sysfs.
 void BM_MountTablePicture(benchmark::State& state) {
-  LinuxDriveSource source;
+  testing::RunLettersSource source;
   for (auto _ : state) {
     source.BeginScan();
     benchmark::DoNotOptimize(source.letters());
@@ -174,7 +180,7 @@ class FrozenLetters : public DriveSource {
 };
 
 void BM_ScanMeasuringOnly(benchmark::State& state) {
-  LinuxDriveSource linux_source;
+  testing::RunLettersSource linux_source;
   FrozenLetters source(linux_source);
   testing::InlineLetterWorkers in_turn(source);
   DriveTable table;
@@ -187,7 +193,7 @@ BENCHMARK(BM_ScanMeasuringOnly);
 
 // A click on a category box: the report re-filtered from the last scan.
 void BM_ShowDrives(benchmark::State& state) {
-  LinuxDriveSource source;
+  testing::RunLettersSource source;
   testing::InlineLetterWorkers in_turn(source);
   DriveTable table;
   ScanDrives(in_turn, kEveryBox, table);

@@ -10,6 +10,7 @@
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/mountinfo.h"
 #include "fuzz_check.h"
+#include "support/first_letters.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Unescaping only ever folds four bytes into one.
   FUZZ_CHECK(quorbel::linux_drives::UnescapeMountField(text).size() <= text.size());
 
-  const auto letters = quorbel::AssignDriveLetters(text, kNoSysfs);
+  const auto letters = quorbel::testing::FirstLetters(text, kNoSysfs);
   for (const auto& letter : letters) {
     FUZZ_CHECK(letter.type >= quorbel::kDriveUnknown && letter.type <= quorbel::kDriveRamDisk);
     if (!letter.mount_point.empty()) FUZZ_CHECK(mount_points.contains(letter.mount_point));

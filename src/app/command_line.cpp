@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <string>
+#include <vector>
 
 namespace quorbel {
 namespace {
@@ -44,17 +45,21 @@ MonitorOutput Stronger(MonitorOutput so_far, std::string_view arg) {
 
 }  // namespace
 
-int CountCommandLineArguments(std::string_view command_line) {
+std::vector<std::string> SplitCommandLine(std::string_view command_line) {
   // The command line is a C string: nothing after a NUL belongs to it.
   command_line = command_line.substr(0, command_line.find('\0'));
   std::string arg;
   std::size_t pos = NextArgument(command_line, 0, arg);  // the program itself
-  int count = 0;
+  std::vector<std::string> arguments;
   for (;;) {
     pos = NextArgument(command_line, pos, arg);
-    if (arg.empty()) return count;
-    ++count;
+    if (arg.empty()) return arguments;
+    arguments.push_back(arg);
   }
+}
+
+int CountCommandLineArguments(std::string_view command_line) {
+  return static_cast<int>(SplitCommandLine(command_line).size());
 }
 
 int CountArguments(int argc, const char* const* argv) {
@@ -66,15 +71,9 @@ int CountArguments(int argc, const char* const* argv) {
 }
 
 MonitorOutput CommandLineOutput(std::string_view command_line) {
-  command_line = command_line.substr(0, command_line.find('\0'));
-  std::string arg;
-  std::size_t pos = NextArgument(command_line, 0, arg);
   MonitorOutput output = MonitorOutput::kNone;
-  for (;;) {
-    pos = NextArgument(command_line, pos, arg);
-    if (arg.empty()) return output;
-    output = Stronger(output, arg);
-  }
+  for (const std::string& arg : SplitCommandLine(command_line)) output = Stronger(output, arg);
+  return output;
 }
 
 MonitorOutput ArgumentsOutput(int argc, const char* const* argv) {

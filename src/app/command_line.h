@@ -2,7 +2,9 @@
 // also ask for a report on standard output.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorbel {
 
@@ -11,8 +13,11 @@ namespace quorbel {
 // report ("--json"; it wins when both are given).
 enum class MonitorOutput { kNone, kCheck, kJson };
 
-// A Windows command line, program name first: blanks and control characters
-// separate, double quotes group, an argument written as "" does not count.
+// The arguments of a Windows command line, program name first and left out:
+// blanks and control characters separate, double quotes group, and an
+// argument written as "" is none.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+// How many SplitCommandLine finds.
 int CountCommandLineArguments(std::string_view command_line);
 
 // A Unix argv: every non-empty argument after the program's name counts.

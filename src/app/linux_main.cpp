@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/linux/drive_stack.h"
 #include "app/linux/monitor_check.h"
 #include "app/linux/window_module_loader.h"
 #include "app/monitor_options.h"
-#include "drives/check_report.h"
-#include "drives/linux/linux_drive_source.h"
-#include "drives/linux/linux_letter_workers.h"
+#include "app/monitor_output.h"
 #include "messages/errors.h"
 #include "messages/standard_error.h"
 #include "platform/linux/program_path.h"
 #include "settings/program_files.h"
-#include "settings/remembered_letters.h"
 #include "ui/freedesktop/session_bus_notifier.h"
 #include "ui/headless_view.h"
 #include "ui/main_form.h"
@@ -40,9 +38,7 @@ bool HaveDisplay() {
 
 // The report a monitor or a script asked for, on standard output.
 void PrintMonitorOutput(quorbel::MonitorOutput output, const quorbel::RunOutcome& outcome) {
-  using quorbel::MonitorOutput;
-  const std::string text = output == MonitorOutput::kJson ? quorbel::JsonReport(outcome)
-                                                          : quorbel::CheckStatusText(outcome);
+  const std::string text = quorbel::MonitorOutputText(output, outcome);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
@@ -101,18 +97,10 @@ int main(int argc, char** argv) {
       // A scheduled run with a stale DISPLAY still writes its log.
       SayOnStandardError(problem + "; writing QUORBEL.LOG without a window");
     }
-    const FileAccess system = SystemFileAccess();
-    SettingsLetterMemory letters(system.open_profile(files.settings_path),
-                                 [](const std::string& text) { SayOnStandardError(text); });
-    // Letters a failed write left unsaved go with the settings at close,
-    // whose failure is reported.
-    const FileAccess access = letters.Carrying(system);
-    LinuxDriveSource source("/", letters);
-    LinuxLetterWorkers workers(source, &linux_drives::ReadMountPoint,
-                               linux_drives::DriveLocks::ForUser());
+    LinuxDriveStack drives(files.settings_path);
     HeadlessView view;
     SessionBusNotifier notifier;
-    TForm1 form(view, workers, files, argument_count, access, &notifier);
+    TForm1 form(view, drives.workers(), files, argument_count, drives.access(), &notifier);
     return RunHeadless(form);
   } catch (const std::exception& error) {
     SayOnStandardError(ErrorBoxText(error.what()));

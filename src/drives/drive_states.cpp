@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <utility>
+
+#include "messages/errors.h"
 
 namespace quorbel {
 namespace {
@@ -42,33 +45,75 @@ std::string FiguresText(const DriveVerdict& verdict, bool with_free) {
   return text;
 }
 
-// Every state that is not the drive's figures says why, in the system's
+// The window's words for a drive that gave no figures, in the system's
 // words where it gave any.
-std::string ErrorReason(const DriveSlot& slot) {
+std::string SlotReason(const DriveSlot& slot) {
   switch (slot.condition) {
     case SlotCondition::kNoAnswer:
-      return "cannot be read (no answer within 5 s)";
+      return NoAnswerReason(kAnswerDeadlineMs);
     case SlotCondition::kLibraryMissing:
-      return "cannot be read (KERNEL32.DLL did not load)";
-    default:
+      return UnreadableReason(std::string(kKernelLibrary) + " did not load");
+    case SlotCondition::kUnreadable:
+      return UnreadableReason(slot.unread_reason);
+    case SlotCondition::kNoAccess:
+      return NoAccessReason(slot.unread_reason);
+    case SlotCondition::kGone:
+      return GoneReason(slot.place.path);
+    case SlotCondition::kNoMedium:
+    case SlotCondition::kNotMeasured:
+    case SlotCondition::kFigures:
       break;
   }
-  return "cannot be read (" +
-         (slot.unread_reason.empty() ? std::string("the system gave no figures")
-                                     : slot.unread_reason) +
-         ")";
+  return "";
 }
 
-std::string NoAccessReason(const DriveSlot& slot) {
-  return "no access (" +
-         (slot.unread_reason.empty() ? std::string("this user may not reach it")
-                                     : slot.unread_reason) +
-         ")";
+// The state of a drive that gave no figures, with the caller's reason; false
+// when it gave figures, which are judged against the limits instead.
+bool JudgeWithoutFigures(SlotCondition condition, std::string reason, DriveVerdict& verdict) {
+  switch (condition) {
+    case SlotCondition::kFigures:
+      return false;
+    case SlotCondition::kNotMeasured:
+      verdict.state = DriveState::kNotMeasured;
+      break;
+    case SlotCondition::kNoMedium:
+      verdict.state = DriveState::kNoMedium;
+      reason = "no medium";
+      break;
+    case SlotCondition::kNoAnswer:
+    case SlotCondition::kUnreadable:
+    case SlotCondition::kLibraryMissing:
+      verdict.state = DriveState::kError;
+      break;
+    case SlotCondition::kNoAccess:
+      verdict.state = DriveState::kNoAccess;
+      break;
+    case SlotCondition::kGone:
+      verdict.state = DriveState::kGone;
+      break;
+  }
+  verdict.reason = std::move(reason);
+  return true;
 }
 
-std::string GoneReason(const DriveSlot& slot) {
-  return slot.place.path.empty() ? std::string("gone (unmounted while measured)")
-                                 : "gone (no longer mounted at " + slot.place.path + ")";
+// Critical, warning or ok, with the figures and the level reached as the
+// reason; the free space is worth saying whenever a floor is part of it.
+template <typename Reached>
+void JudgeFigures(const DriveLimits& limits, Reached reached_by, DriveVerdict& verdict) {
+  const LevelLimit* reached = nullptr;
+  if (reached_by(limits.critical)) {
+    verdict.state = DriveState::kCritical;
+    reached = &limits.critical;
+  } else if (reached_by(limits.warning)) {
+    verdict.state = DriveState::kWarning;
+    reached = &limits.warning;
+  } else {
+    verdict.state = DriveState::kOk;
+    return;
+  }
+  verdict.reason = FiguresText(verdict, reached->free_below > 0) + " (" +
+                   (verdict.state == DriveState::kCritical ? "critical limit " : "limit ") +
+                   LimitText(*reached) + ")";
 }
 
 DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits) {
@@ -84,52 +129,15 @@ DriveVerdict Judge(char letter, const DriveSlot& slot, const DriveLimits& limits
   // process to spare): the drive was never asked, and its line is no news
   // about it. The run reports that as its own failure.
   if (!slot.unmeasured_reason.empty()) {
-    verdict.state = DriveState::kNotMeasured;
-    verdict.reason = "not measured: " + slot.unmeasured_reason;
+    JudgeWithoutFigures(SlotCondition::kNotMeasured, NotMeasuredReason(slot.unmeasured_reason),
+                        verdict);
     return verdict;
   }
-  switch (slot.condition) {
-    case SlotCondition::kNotMeasured:
-      verdict.state = DriveState::kNotMeasured;
-      return verdict;
-    case SlotCondition::kNoMedium:
-      verdict.state = DriveState::kNoMedium;
-      verdict.reason = "no medium";
-      return verdict;
-    case SlotCondition::kNoAnswer:
-    case SlotCondition::kUnreadable:
-    case SlotCondition::kLibraryMissing:
-      verdict.state = DriveState::kError;
-      verdict.reason = ErrorReason(slot);
-      return verdict;
-    case SlotCondition::kNoAccess:
-      verdict.state = DriveState::kNoAccess;
-      verdict.reason = NoAccessReason(slot);
-      return verdict;
-    case SlotCondition::kGone:
-      verdict.state = DriveState::kGone;
-      verdict.reason = GoneReason(slot);
-      return verdict;
-    case SlotCondition::kFigures:
-      break;
-  }
+  if (JudgeWithoutFigures(slot.condition, SlotReason(slot), verdict)) return verdict;
   const int share = slot.used_share.value_or(0);
   const SpaceBytes bytes = slot.bytes.value_or(SpaceBytes{});
-  const LevelLimit* reached = nullptr;
-  if (LevelReached(limits.critical, share, bytes)) {
-    verdict.state = DriveState::kCritical;
-    reached = &limits.critical;
-  } else if (LevelReached(limits.warning, share, bytes)) {
-    verdict.state = DriveState::kWarning;
-    reached = &limits.warning;
-  } else {
-    verdict.state = DriveState::kOk;
-    return verdict;
-  }
-  // The free space is worth saying whenever a floor is part of the level.
-  verdict.reason = FiguresText(verdict, reached->free_below > 0) + " (" +
-                   (verdict.state == DriveState::kCritical ? "critical limit " : "limit ") +
-                   LimitText(*reached) + ")";
+  JudgeFigures(
+      limits, [&](const LevelLimit& level) { return LevelReached(level, share, bytes); }, verdict);
   return verdict;
 }
 
@@ -165,56 +173,37 @@ DriveVerdict JudgeFilesystem(const FilesystemAnswer& answer, const DriveLimits& 
   verdict.type = answer.type;
   verdict.place = answer.place;
   verdict.limits = limits;
-  switch (answer.condition) {
-    case SlotCondition::kNotMeasured:
-      verdict.state = DriveState::kNotMeasured;
-      verdict.reason = answer.reason;
-      return verdict;
-    case SlotCondition::kNoMedium:
-      verdict.state = DriveState::kNoMedium;
-      verdict.reason = "no medium";
-      return verdict;
-    // The caller words every state that is not figures: it knows the
-    // deadline and the system's reason.
-    case SlotCondition::kNoAnswer:
-    case SlotCondition::kUnreadable:
-    case SlotCondition::kLibraryMissing:
-      verdict.state = DriveState::kError;
-      verdict.reason = answer.reason;
-      return verdict;
-    case SlotCondition::kNoAccess:
-      verdict.state = DriveState::kNoAccess;
-      verdict.reason = answer.reason;
-      return verdict;
-    case SlotCondition::kGone:
-      verdict.state = DriveState::kGone;
-      verdict.reason = answer.reason;
-      return verdict;
-    case SlotCondition::kFigures:
-      break;
-  }
+  // The caller words every state that is not figures: it knows the
+  // deadline and the system's reason.
+  if (JudgeWithoutFigures(answer.condition, answer.reason, verdict)) return verdict;
   const DfFigures df = DfFiguresOf(answer.space);
   verdict.df = df;
   verdict.inodes = InodesFrom(answer.space.inodes_total, answer.space.inodes_free);
   verdict.used_share = df.used_percent;
   verdict.bytes = SpaceBytes{df.total, df.available};
-  const LevelLimit* reached = nullptr;
-  if (DfLevelReached(limits.critical, df)) {
-    verdict.state = DriveState::kCritical;
-    reached = &limits.critical;
-  } else if (DfLevelReached(limits.warning, df)) {
-    verdict.state = DriveState::kWarning;
-    reached = &limits.warning;
-  } else {
-    verdict.state = DriveState::kOk;
-    ApplyInodeLevels(verdict);
-    return verdict;
-  }
-  verdict.reason = FiguresText(verdict, reached->free_below > 0) + " (" +
-                   (verdict.state == DriveState::kCritical ? "critical limit " : "limit ") +
-                   LimitText(*reached) + ")";
+  JudgeFigures(
+      limits, [&](const LevelLimit& level) { return DfLevelReached(level, df); }, verdict);
   ApplyInodeLevels(verdict);
   return verdict;
+}
+
+std::string NoAnswerReason(std::int64_t deadline_ms) {
+  return "cannot be read (no answer within " + std::to_string(deadline_ms / 1000) + " s)";
+}
+
+std::string UnreadableReason(const std::string& system_text) {
+  return "cannot be read (" +
+         (system_text.empty() ? std::string("the system gave no figures") : system_text) + ")";
+}
+
+std::string NoAccessReason(const std::string& system_text) {
+  return "no access (" +
+         (system_text.empty() ? std::string("this user may not reach it") : system_text) + ")";
+}
+
+std::string GoneReason(const std::string& mount_point) {
+  return mount_point.empty() ? std::string("gone (unmounted while measured)")
+                             : "gone (no longer mounted at " + mount_point + ")";
 }
 
 std::optional<std::uint64_t> DfLevelInUsedBytes(const LevelLimit& level, const DfFigures& df) {

@@ -81,6 +81,15 @@ struct FilesystemAnswer {
   std::string reason;  // why it has none ("not mounted", "no answer within 3 s")
 };
 
+// The reasons a drive without figures is given, the same words in the
+// window's run and the check: "cannot be read (no answer within 5 s)",
+// "cannot be read (Input/output error)", "no access (Permission denied)",
+// "gone (no longer mounted at /mnt/stick)". The system's text may be empty.
+std::string NoAnswerReason(std::int64_t deadline_ms);
+std::string UnreadableReason(const std::string& system_text);
+std::string NoAccessReason(const std::string& system_text);
+std::string GoneReason(const std::string& mount_point);
+
 // The verdict on it, on df's figures: a share is reached when more than that
 // share of the room is used, a floor when less than it is available.
 DriveVerdict JudgeFilesystem(const FilesystemAnswer& answer, const DriveLimits& limits);

@@ -77,18 +77,4 @@ inline void ReplaceLetterLines(std::vector<RememberedLetter>& held,
   }
 }
 
-// A memory for one run only: the letters stay put while the program runs and
-// are forgotten when it ends. Complaints go nowhere.
-class RunLetterMemory : public LetterMemory {
- public:
-  std::vector<RememberedLetter> Recall() override { return lines_; }
-  void Keep(const std::vector<RememberedLetter>& lines) override {
-    ReplaceLetterLines(lines_, lines);
-  }
-  void Complain(const std::string& /*text*/) override {}
-
- private:
-  std::vector<RememberedLetter> lines_;
-};
-
 }  // namespace quorbel

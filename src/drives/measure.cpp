@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace quorbel {
 namespace {
@@ -41,6 +42,11 @@ DriveFacts AskDriveFacts(DriveSource& source, std::uint8_t index) {
   return facts;
 }
 
+const char* LibraryLoadErrorText() {
+  static const std::string text = std::string(kKernelLibrary) + " Loading Error";
+  return text.c_str();
+}
+
 namespace {
 
 // The figures a line shows, in thousands of bytes and per cent.
@@ -64,7 +70,7 @@ Reading ReadFigures(const DriveFacts& facts) {
   double free = 0;
   switch (facts.extended) {
     case ExtendedQuery::kLibraryMissing:
-      return {std::nullopt, kLibraryLoadError};
+      return {std::nullopt, LibraryLoadErrorText()};
     case ExtendedQuery::kFailed:
       // The root answered a moment ago but the volume will not say its size:
       // as good as unreadable.

@@ -14,7 +14,11 @@ inline constexpr std::size_t kLineSize = 80;
 using LineBuffer = std::array<char, kLineSize>;
 
 inline constexpr char kDiskReadError[] = "Disk Read Error";
-inline constexpr char kLibraryLoadError[] = "KERNEL32.DLL Loading Error";
+// The system library the extended query comes from; a system without it
+// (Windows 95 before OSR2 had no GetDiskFreeSpaceEx) answers with the
+// legacy figures or this library's name in the line.
+inline constexpr char kKernelLibrary[] = "KERNEL32.DLL";
+const char* LibraryLoadErrorText();  // "KERNEL32.DLL Loading Error"
 
 // Everything the drive said when it was measured: plain values that can be
 // gathered in one place (a worker thread, a child process) and turned into

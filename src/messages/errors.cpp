@@ -16,7 +16,12 @@ std::string CannotWriteMessage(const std::string& path) {
 
 std::string NotMeasuredMessage(char letter, const std::string& reason) {
   std::string text(1, letter);
-  return text + ": cannot be measured (" + reason + ")";
+  text += ": ";
+  return text + NotMeasuredReason(reason);
+}
+
+std::string NotMeasuredReason(const std::string& reason) {
+  return "cannot be measured (" + reason + ")";
 }
 
 std::string WithReason(const std::string& message, const std::string& path,

@@ -37,6 +37,9 @@ std::string CannotWriteMessage(const std::string& path);   // settings cannot be
 // memory): "E: cannot be measured (pipe2: Too many open files)". Not a dead
 // drive, so never an alert.
 std::string NotMeasuredMessage(char letter, const std::string& reason);
+// The same without the letter, as the check's report gives a drive's
+// reason: "cannot be measured (pipe2: Too many open files)".
+std::string NotMeasuredReason(const std::string& reason);
 // A message with the file it is about and the system's reason behind it,
 // as a mail from cron has to say what went wrong: "ﾌｧｲﾙ … を作成できません.
 // (/srv/QUORBEL.LOG: No space left on device)". The message alone when the

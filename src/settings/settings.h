@@ -7,20 +7,12 @@
 
 #include "drives/drive_boxes.h"
 #include "settings/profile.h"
-#include "ui/form_design.h"
+#include "settings/window_bounds.h"
 
 namespace quorbel {
 
 inline constexpr char kSettingsFileName[] = "QUORBEL.INI";
 inline constexpr char kLogFileName[] = "QUORBEL.LOG";
-
-struct WindowBounds {
-  std::int32_t left = 0;
-  std::int32_t top = 0;
-  std::int32_t width = kMinimumWidth;
-  std::int32_t height = 250;
-  friend bool operator==(const WindowBounds&, const WindowBounds&) = default;
-};
 
 struct ReportFont {
   std::string name = "Terminal";

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "drives/drive_boxes.h"
+#include "settings/window_bounds.h"
 
 namespace quorbel {
 
@@ -38,8 +39,8 @@ enum class FormToolkit { kQt, kWin32 };
 // first show unless reading them fails.
 inline constexpr int kDesignClientWidth = 445;
 inline constexpr int kDesignClientHeight = 344;
-// The window is never narrower than this (its outer width).
-inline constexpr std::int32_t kMinimumWidth = 450;
+// The window is never narrower than kMinimumWidth (settings/window_bounds.h),
+// its outer width.
 
 // The bar along the bottom (Panel2), its group box of category boxes on the
 // left (GroupBox1, no caption) and the panel holding REFRESH on the right

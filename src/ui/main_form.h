@@ -78,10 +78,6 @@ class TForm1 {
   void RescanTimer();
 
   bool unattended() const { return argument_count_ > 0; }
-  // The unattended run's fullness check, made before its log is written:
-  // the alert line of each listed drive at a level or in error (letter
-  // order).
-  std::vector<std::string> AlertLines() const;
   // The status the process ends with once the window has closed.
   int ExitStatus() const;
   // The run as monitors read it: its result, verdicts, and as its problems
@@ -89,6 +85,10 @@ class TForm1 {
   RunOutcome Outcome() const;
 
  private:
+  // The unattended run's fullness check, made before its log is written:
+  // the alert line of each listed drive at a level or in error (letter
+  // order).
+  std::vector<std::string> AlertLines() const;
   void Scan();
   void Show();
   void WriteLog();

@@ -42,6 +42,22 @@ TEST(CountCommandLineArguments, StopsAtNul) {
   EXPECT_EQ(CountCommandLineArguments(line), 0);
 }
 
+TEST(SplitCommandLine, GivesTheWordsAfterTheProgram) {
+  const struct {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"quorbel.exe", {}},
+      {"\"C:\\Program Files\\quorbel.exe\" --check x", {"--check", "x"}},
+      {"quorbel.exe \"two words\" a\"b c\"d", {"two words", "ab cd"}},
+      {"quorbel.exe \"\" --json", {"--json"}},
+      {"quorbel.exe \" \" \"unterminated", {" ", "unterminated"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+  }
+}
+
 TEST(CountArguments, EmptyArgumentsDoNotCount) {
   const char* none[] = {"quorbel", ""};
   const char* two[] = {"quorbel", "", "x", "", "y"};

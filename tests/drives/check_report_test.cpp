@@ -85,7 +85,11 @@ TEST(CheckReportTest, StatusLineWhenAllIsWellOrTheRunFailed) {
             "QUORBEL UNKNOWN - ﾌｧｲﾙ /srv/a/b c/QUORBEL.LOG を作成できません. | "
             "'C:'=500B;;;0;1000\n");
 
-  // A drive's state wins, and the file error is said after it.
+  // With a drive at a level the line names it first and the file error
+  // after it. That its state, not the error, is the run's result is the
+  // form's rule, tested through the form in
+  // FullnessAlertTest.CriticalDriveWinsOverALogThatCannotBeWritten; here the
+  // result is given as the form gives it.
   failed.result = CheckResult::kWarning;
   failed.verdicts[0] = Measured('C', 1000, 50, 95, DriveState::kWarning, "95% used (limit 90%)");
   EXPECT_EQ(
@@ -161,7 +165,8 @@ TEST(CheckReportTest, JsonReportHoldsEveryListedDrive) {
       "     \"inodes\": null, \"inode_limits\": {\"warning\": null, \"critical\": null}}\n"
       "  ]\n"
       "}\n");
-  EXPECT_EQ(JsonReport(RunOutcome{}).find("\"drives\": []\n}\n") != std::string::npos, true);
+  const std::string empty = JsonReport(RunOutcome{});
+  EXPECT_NE(empty.find("\"drives\": []\n}\n"), std::string::npos) << empty;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "drives/fake_drive_source.h"
 #include "drives/fake_letter_workers.h"
+#include "messages/errors.h"
 #include "settings/alert_limit.h"
 #include "settings/fake_profile.h"
 
@@ -328,6 +329,8 @@ TEST(DriveStatesTest, EveryDriveWithoutFiguresSaysWhyAndOnlyAFaultAlerts) {
       {"no access", SlotCondition::kNoAccess, "Permission denied", DriveState::kNoAccess,
        "no access (Permission denied)"},
       {"gone", SlotCondition::kGone, "", DriveState::kGone, "gone (no longer mounted at /mnt/x)"},
+      {"no library", SlotCondition::kLibraryMissing, "", DriveState::kError,
+       "cannot be read (KERNEL32.DLL did not load)"},
   };
   for (const WhyCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -349,8 +352,30 @@ TEST(DriveStatesTest, EveryDriveWithoutFiguresSaysWhyAndOnlyAFaultAlerts) {
     EXPECT_EQ(Alerting(*e), row.state == DriveState::kError);
     EXPECT_EQ(WorstResult(verdicts),
               row.state == DriveState::kError ? CheckResult::kCritical : CheckResult::kOk);
-    EXPECT_TRUE(slot.read_error()) << "the line keeps its Disk Read Error";
+    // The line keeps what it always said: "Disk Read Error", or the missing
+    // library's own message.
+    EXPECT_EQ(slot.read_error(), row.condition != SlotCondition::kLibraryMissing);
   }
+}
+
+// A drive the system gave no means to measure: the report's reason and the
+// line on standard error say the same, so that a reader of either finds
+// the other.
+TEST(DriveStatesTest, NotMeasuredReadsTheSameInTheReportAsOnStandardError) {
+  DriveTable table;
+  DriveSlot& slot = table.slots[4];
+  slot.type_code = kDriveRemote;
+  slot.condition = SlotCondition::kUnreadable;
+  slot.unmeasured_reason = "pipe2: Too many open files";
+  const std::vector<DriveVerdict> verdicts =
+      JudgeDrives(table, DriveBoxes{true, true, true, true, true}, LimitsByLetter{});
+  const auto e = std::find_if(verdicts.begin(), verdicts.end(),
+                              [](const DriveVerdict& verdict) { return verdict.letter == 'E'; });
+  ASSERT_NE(e, verdicts.end());
+  EXPECT_EQ(e->state, DriveState::kNotMeasured);
+  EXPECT_EQ(e->reason, "cannot be measured (pipe2: Too many open files)");
+  EXPECT_EQ(AlertText(*e), NotMeasuredMessage('E', "pipe2: Too many open files"));
+  EXPECT_FALSE(Alerting(*e));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "drives/scan_in_turn.h"
 #include "settings/fake_profile.h"
 #include "support/inline_letter_workers.h"
+#include "support/run_letters.h"
 #include "support/scratch_dir.h"
 #include "ui/headless_recorder.h"
 #include "ui/main_form.h"
@@ -163,7 +164,7 @@ class LinuxRemoteMountTest : public ::testing::Test {
 };
 
 TEST_F(LinuxRemoteMountTest, NetworkMountsAreNeverStattedWithTheRemoteBoxClear) {
-  LinuxDriveSource linux_source(root_.path().string());
+  testing::RunLettersSource linux_source(root_.path().string());
   HangingDrives source(linux_source, {kDriveRemote});
   DriveTable table;
   ScanInTurn(source, AllBut(kBoxRemote), table);

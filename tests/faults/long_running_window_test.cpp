@@ -14,6 +14,7 @@
 #include "drives/linux/linux_drive_source.h"
 #include "support/heap_in_use.h"
 #include "support/inline_letter_workers.h"
+#include "support/run_letters.h"
 #include "support/scratch_dir.h"
 #include "ui/headless_recorder.h"
 #include "ui/main_form.h"
@@ -84,18 +85,17 @@ std::unique_ptr<DriveSource> FakeDrives() {
   return source;
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, LongRunningWindowTest,
-                         ::testing::Values(RunCase{"FakeDrives", FakeDrives},
-                                           // The mount table and sysfs of a laptop, read anew at
-                                           // every REFRESH; its root is this machine's.
-                                           RunCase{"LinuxSourceOnALaptopTable",
-                                                   [] {
-                                                     return std::make_unique<LinuxDriveSource>(
-                                                         QUORBEL_LINUX_FIXTURES "/laptop");
-                                                   }}),
-                         [](const ::testing::TestParamInfo<RunCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LongRunningWindowTest,
+    ::testing::Values(RunCase{"FakeDrives", FakeDrives},
+                      // The mount table and sysfs of a laptop, read anew at
+                      // every REFRESH; its root is this machine's.
+                      RunCase{"LinuxSourceOnALaptopTable",
+                              [] {
+                                return std::make_unique<testing::RunLettersSource>(
+                                    QUORBEL_LINUX_FIXTURES "/laptop");
+                              }}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quorbel

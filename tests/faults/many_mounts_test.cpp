@@ -11,6 +11,8 @@
 #include "drives/linux/linux_drive_source.h"
 #include "drives/scan.h"
 #include "drives/scan_in_turn.h"
+#include "support/first_letters.h"
+#include "support/run_letters.h"
 #include "support/scratch_dir.h"
 
 namespace quorbel {
@@ -66,7 +68,7 @@ MountTable ManyMounts() {
 TEST(ManyMountsTest, TenThousandMountsFillTheLettersUpToZ) {
   const MountTable table = ManyMounts();
   ScratchDir sys;
-  const LinuxDriveLetters letters = AssignDriveLetters(table.text, sys.path().string());
+  const LinuxDriveLetters letters = testing::FirstLetters(table.text, sys.path().string());
   EXPECT_EQ(letters[2].mount_point, "/");
   for (std::uint8_t index = 3; index < DriveCount; ++index) {
     EXPECT_EQ(letters[index].mount_point, table.lettered[index - 3u])
@@ -83,7 +85,7 @@ TEST(ManyMountsTest, TenThousandMountsStackedOnOnePointGiveOneLetter) {
     text += Line(id, id - 1, 100 + id, "/", kNowhere + "tower", "ext4", "/dev/sdc1");
   }
   ScratchDir sys;
-  const LinuxDriveLetters letters = AssignDriveLetters(text, sys.path().string());
+  const LinuxDriveLetters letters = testing::FirstLetters(text, sys.path().string());
   EXPECT_EQ(letters[3].mount_point, kNowhere + "tower");
   EXPECT_EQ(letters[4].mount_point, "");
   EXPECT_EQ(letters[4].type, kDriveNoRootDir);
@@ -94,7 +96,7 @@ TEST(ManyMountsTest, ScanOverTenThousandMountsCompletesWithEveryLetterOnItsLine)
   std::filesystem::create_directories(root.path() / "proc/self");
   std::filesystem::create_directories(root.path() / "sys");
   WriteBytes(root.File("proc/self/mountinfo"), ManyMounts().text);
-  LinuxDriveSource source(root.path().string());
+  testing::RunLettersSource source(root.path().string());
   DriveTable table;
   ScanInTurn(source, DriveBoxes{true, true, true, true, true}, table);
   for (std::uint8_t index = 0; index < DriveCount; ++index) {

@@ -1,13 +1,17 @@
 #include "app/linux/monitor_check.h"
 
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "drives/drive_states.h"
 #include "drives/linux/change_watch.h"
+#include "drives/linux/drive_letters.h"
 #include "drives/linux/monitored_mounts.h"
 #include "drives/linux/mount_measurements.h"
+#include "messages/errors.h"
 #include "messages/standard_error.h"
 #include "platform/linux/system_text.h"
 #include "settings/alert_limit.h"
@@ -24,7 +28,7 @@ using linux_drives::MountAnswer;
 // always: what a user who knows the window's letters finds the filesystem
 // by. A letter of a drive that is away names nothing now.
 std::map<std::string, char> HeldLetters(Profile& settings) {
-  std::map<std::string, char> letters{{"/", 'C'}};
+  std::map<std::string, char> letters{{"/", kRootLetter}};
   std::string why;
   for (const auto& [key, value] : settings.ReadSection(kLettersSection)) {
     const auto line = ParseLetterLine(key, value, why);
@@ -61,20 +65,17 @@ std::string ReasonOf(const linux_drives::MountMeasurement& measured, const std::
     case MountAnswer::kNotMounted:
       return "not mounted";
     case MountAnswer::kNoAnswer:
-      return "cannot be read (no answer within " + std::to_string(timeout_seconds) + " s)";
+      return NoAnswerReason(std::int64_t{timeout_seconds} * 1000);
     case MountAnswer::kNotMeasured:
-      return "not measured: " + measured.reason;
+      return NotMeasuredReason(measured.reason);
     case MountAnswer::kNoAccess:
-      return "no access (" + SystemErrorText(measured.error) + ")";
+      return NoAccessReason(SystemErrorText(measured.error));
     case MountAnswer::kGone:
-      return "gone (no longer mounted at " + name + ")";
+      return GoneReason(name);
     case MountAnswer::kUnreadable:
       break;
   }
-  return "cannot be read (" +
-         (measured.error != 0 ? SystemErrorText(measured.error)
-                              : std::string("the system gave no figures")) +
-         ")";
+  return UnreadableReason(measured.error != 0 ? SystemErrorText(measured.error) : "");
 }
 
 }  // namespace

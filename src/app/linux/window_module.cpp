@@ -5,14 +5,12 @@
 #include <exception>
 #include <string>
 
+#include "app/linux/drive_stack.h"
 #include "app/linux/window_entry.h"
 #include "drives/linux/drive_change_notices.h"
-#include "drives/linux/linux_drive_source.h"
-#include "drives/linux/linux_letter_workers.h"
 #include "messages/errors.h"
 #include "messages/standard_error.h"
 #include "settings/program_files.h"
-#include "settings/remembered_letters.h"
 #include "ui/freedesktop/session_bus_notifier.h"
 #include "ui/main_form.h"
 #include "ui/qt/display_probe.h"
@@ -42,20 +40,13 @@ extern "C" __attribute__((visibility("default"))) int quorbel_window_run_v1(
 
     const ProgramFiles files{settings_path, log_path};
     // The same letters as the run without a window, kept in the same file.
-    const FileAccess system = SystemFileAccess();
-    SettingsLetterMemory letters(system.open_profile(files.settings_path),
-                                 [](const std::string& text) { SayOnStandardError(text); });
-    // Letters a failed write left unsaved go with the settings at close,
-    // whose failure is reported.
-    const FileAccess access = letters.Carrying(system);
-    LinuxDriveSource source("/", letters);
-    LinuxLetterWorkers workers(source);
+    LinuxDriveStack drives(files.settings_path);
     // Only an open window follows drives; the unattended run scans once and
     // leaves these unasked.
     linux_drives::DriveChangeNotices notices;
     SessionBusNotifier notifier;
-    return RunQtWindow(qt_argc, qt_argv, argument_count, files, access, workers, notices.Watched(),
-                       &notifier);
+    return RunQtWindow(qt_argc, qt_argv, argument_count, files, drives.access(), drives.workers(),
+                       notices.Watched(), &notifier);
   } catch (const std::exception& error) {
     SayOnStandardError(ErrorBoxText(error.what()));
     return kExitUnknown;

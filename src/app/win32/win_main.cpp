@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/monitor_options.h"
+#include "app/monitor_output.h"
 #include "drives/check_report.h"
 #include "drives/folder_volumes.h"
 #include "drives/win32/thread_letter_workers.h"
@@ -43,26 +44,17 @@ void WriteStandardOutput(const std::string& text) {
 }
 
 void PrintMonitorOutput(quorbel::MonitorOutput output, const quorbel::RunOutcome& outcome) {
-  using quorbel::MonitorOutput;
-  if (output == MonitorOutput::kNone) return;
-  WriteStandardOutput(output == MonitorOutput::kJson ? quorbel::JsonReport(outcome)
-                                                     : quorbel::CheckStatusText(outcome));
+  WriteStandardOutput(quorbel::MonitorOutputText(output, outcome));
 }
-
-// The monitoring check's window: none. Everything it would say, errors and
-// limits that could not be read, is in the report on standard output.
-class MonitorView : public quorbel::HeadlessView {
- public:
-  void ShowError(const std::string& /*text*/) override {}
-  void ShowAlert(const std::string& /*text*/) override {}
-  void ShowNotice(const std::string& /*text*/) override {}
-};
 
 // A monitoring engine waits for the answer on standard output: no window
 // is made and no box waits for a person, with or without a desktop.
 int RunMonitor(quorbel::LetterWorkers& workers, quorbel::MonitorOutput output) {
   try {
-    MonitorView view;
+    // No window, and nothing said elsewhere: everything it would say,
+    // errors and limits that could not be read, is in the report on
+    // standard output.
+    quorbel::HeadlessView view(nullptr);
     quorbel::TForm1 form(view, workers, quorbel::LocateProgramFiles(),
                          quorbel::CountCommandLineArguments(GetCommandLineA()),
                          quorbel::SystemFileAccess());

@@ -37,9 +37,6 @@ using linux_drives::BlockDevice;
 using linux_drives::DevNumber;
 using linux_drives::MountEntry;
 
-constexpr std::uint8_t kIndexA = 0;
-constexpr std::uint8_t kIndexC = 2;
-
 struct Mount {
   const MountEntry* entry = nullptr;
   std::optional<BlockDevice> device;
@@ -105,7 +102,7 @@ DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSy
   for (const auto& mount : mounts) {
     if (mount.entry->mount_point == "/" && !mount.covered) root = &mount;
   }
-  if (root != nullptr) fixed[kIndexC] = drive_of(*root);
+  if (root != nullptr) fixed[kRootIndex] = drive_of(*root);
 
   // A: and B: the first two floppy drives.
   std::vector<std::string> floppies;
@@ -113,7 +110,7 @@ DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSy
     if (IsFloppyName(name) && floppies.size() < 2) floppies.push_back(name);
   }
   for (std::size_t i = 0; i < floppies.size(); ++i) {
-    const auto index = static_cast<std::uint8_t>(kIndexA + i);
+    const auto index = static_cast<std::uint8_t>(kFloppyIndexA + i);
     fixed[index].type = kDriveRemovable;
     for (const auto& mount : mounts) {
       if (mount.eligible && mount.device && mount.device->disk == floppies[i] &&
@@ -148,13 +145,6 @@ DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSy
     picture.others.push_back(std::move(drive));
   }
   return picture;
-}
-
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root) {
-  linux_drives::RememberedSysBlock sys(sys_root);
-  LetterChanges unused;
-  return GiveLastingLetters(SurveyDrives(mountinfo, sys, sys.DiskNames(), sys_root + "/../dev"), {},
-                            0, unused);
 }
 
 }  // namespace quorbel

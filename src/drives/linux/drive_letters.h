@@ -29,11 +29,18 @@ struct LinuxDrive {
 
 using LinuxDriveLetters = std::array<LinuxDrive, DriveCount>;
 
+// The fixed letters: A: and B: the first two floppy drives, C: the
+// filesystem mounted at /. D: onwards are given out and remembered.
+inline constexpr std::uint8_t kFloppyIndexA = 0;
+inline constexpr std::uint8_t kRootIndex = 2;
+inline constexpr char kRootLetter = static_cast<char>('A' + kRootIndex);
+inline constexpr std::uint8_t kFixedLetterCount = 3;
+
 // The drives of one mount table before D: to Z: are given out.
 struct DrivePicture {
   // A:, B: (floppies) and C: (the root), by the fixed rules; free when the
   // machine has none.
-  std::array<LinuxDrive, 3> fixed{};
+  std::array<LinuxDrive, kFixedLetterCount> fixed{};
   // Every other drive, in the rules' order: the mounts in mount-table
   // order, then the removable and optical disks with nothing mounted.
   std::vector<LinuxDrive> others;
@@ -46,11 +53,5 @@ struct DrivePicture {
 // filesystem.
 DrivePicture SurveyDrives(std::string_view mountinfo, linux_drives::RememberedSysBlock& sys,
                           const std::vector<std::string>& disk_names, const std::string& dev_root);
-
-// The letters of one mount table as a machine seen for the first time has
-// them (nothing remembered): D: onwards in the rules' order, with the
-// block devices' facts read from the sysfs tree at sys_root ("/sys" on a
-// real machine) and udev's links in the "dev" beside it.
-LinuxDriveLetters AssignDriveLetters(std::string_view mountinfo, const std::string& sys_root);
 
 }  // namespace quorbel

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "messages/standard_error.h"
 #include "platform/linux/system_text.h"
 
 namespace quorbel::linux_drives {
@@ -79,17 +80,15 @@ DriveLocks::Opened DriveLocks::OpenDir(std::string& reason) {
     }
     if (dir && IsPrivateDirOf(dir.get(), ::geteuid())) {
       dir_ = std::move(dir);
-      dir_path_ = place.dir;
       return Opened::kOpen;
     }
     ++next_place_;
     if (next_place_ == places_.size() && warnings_ != nullptr) {
       std::string tried;
       for (const Place& each : places_) tried += (tried.empty() ? "" : ", ") + each.dir;
-      std::fprintf(warnings_,
-                   "quorbel: no directory of this user's own for the drive locks (tried %s); a "
-                   "drive that does not answer may keep one process of every run\n",
-                   tried.c_str());
+      SayOnStandardError("no directory of this user's own for the drive locks (tried " + tried +
+                             "); a drive that does not answer may keep one process of every run",
+                         warnings_);
     }
   }
   return Opened::kNowhere;

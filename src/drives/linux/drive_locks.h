@@ -42,8 +42,6 @@ class DriveLocks {
   // The first private directory of these, each made when missing.
   explicit DriveLocks(std::vector<Place> places, std::FILE* warnings = stderr)
       : places_(std::move(places)), warnings_(warnings) {}
-  // Locks in dir alone, said nothing about; for tests.
-  explicit DriveLocks(std::string dir) : DriveLocks({Place{std::move(dir)}}, nullptr) {}
 
   enum class Outcome {
     kTaken,        // the lock is ours: hand it to the child
@@ -61,10 +59,6 @@ class DriveLocks {
   // never the drive.
   Attempt TryLock(const ListedMount& mount);
 
-  // The directory the locks are in; empty before the first lock or when no
-  // place would do.
-  const std::string& dir() const { return dir_path_; }
-
  private:
   enum class Opened { kOpen, kNowhere, kRefused };
   Opened OpenDir(std::string& reason);
@@ -72,7 +66,6 @@ class DriveLocks {
   std::vector<Place> places_;
   std::FILE* warnings_;
   std::size_t next_place_ = 0;  // the places before it were not ours
-  std::string dir_path_;
   UniqueFd dir_;
 };
 

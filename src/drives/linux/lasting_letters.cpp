@@ -8,8 +8,6 @@
 namespace quorbel {
 namespace {
 
-constexpr std::uint8_t kIndexD = 3;
-
 struct Held {
   bool held = false;
   std::string drive;
@@ -36,14 +34,14 @@ std::array<Held, DriveCount> ValidLines(const std::vector<RememberedLetter>& rem
     const std::string drive = WithoutTrailingSlashes(line.drive);
     if (line.letter < 'A' || line.letter > 'Z') continue;
     const auto index = static_cast<std::size_t>(line.letter - 'A');
-    if (line.letter == 'C') {
-      complaints.push_back(LineText(line) +
-                           ": C: is always the filesystem mounted at /; line ignored");
-    } else if (index < kIndexD) {
+    if (line.letter == kRootLetter) {
+      complaints.push_back(LineText(line) + ": " + kRootLetter +
+                           ": is always the filesystem mounted at /; line ignored");
+    } else if (index < kFixedLetterCount) {
       complaints.push_back(LineText(line) + ": " + line.letter +
                            ": is kept for a floppy drive; line ignored");
     } else if (drive == "/") {
-      complaints.push_back(LineText(line) + ": / is always C:; line ignored");
+      complaints.push_back(LineText(line) + ": / is always " + kRootLetter + ":; line ignored");
     } else if (held[index].held) {
       complaints.push_back(LineText(line) + ": " + line.letter +
                            ": is named twice; the first line counts, this one is ignored");
@@ -62,12 +60,12 @@ std::array<Held, DriveCount> ValidLines(const std::vector<RememberedLetter>& rem
 // first free one, else the one of the drive away longest.
 std::optional<std::size_t> LetterForNewDrive(const std::array<Held, DriveCount>& held,
                                              std::int64_t now) {
-  for (std::size_t index = kIndexD; index < DriveCount; ++index) {
+  for (std::size_t index = kFixedLetterCount; index < DriveCount; ++index) {
     if (!held[index].held) return index;
   }
   std::optional<std::size_t> longest;
   std::int64_t since = 0;
-  for (std::size_t index = kIndexD; index < DriveCount; ++index) {
+  for (std::size_t index = kFixedLetterCount; index < DriveCount; ++index) {
     if (held[index].present) continue;
     // A drive away with no stamp yet has only just been found gone.
     const std::int64_t gone = held[index].absent_since.value_or(now);
@@ -85,14 +83,15 @@ LinuxDriveLetters GiveLastingLetters(const DrivePicture& picture,
                                      const std::vector<RememberedLetter>& remembered,
                                      std::int64_t now, LetterChanges& changes) {
   LinuxDriveLetters letters{};
-  for (std::size_t index = 0; index < kIndexD; ++index) letters[index] = picture.fixed[index];
+  for (std::size_t index = 0; index < kFixedLetterCount; ++index)
+    letters[index] = picture.fixed[index];
   std::array<Held, DriveCount> held = ValidLines(remembered, changes.complaints);
 
   // Drives remembered keep their letters, wherever the rules list them now.
   std::vector<const LinuxDrive*> new_drives;
   for (const LinuxDrive& drive : picture.others) {
     bool found = false;
-    for (std::size_t index = kIndexD; index < DriveCount && !found; ++index) {
+    for (std::size_t index = kFixedLetterCount; index < DriveCount && !found; ++index) {
       if (!held[index].held || held[index].drive != drive.name) continue;
       found = true;
       // Two drives of one name (mounts side by side on one point) cannot
@@ -117,7 +116,7 @@ LinuxDriveLetters GiveLastingLetters(const DrivePicture& picture,
 
   // Stamps: a drive gone since the last picture gets one, a drive back loses
   // its own.
-  for (std::size_t index = kIndexD; index < DriveCount; ++index) {
+  for (std::size_t index = kFixedLetterCount; index < DriveCount; ++index) {
     Held& line = held[index];
     if (!line.held) continue;
     const bool stamped = line.absent_since.has_value();

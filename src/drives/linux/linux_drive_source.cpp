@@ -17,11 +17,6 @@ std::string UnderRoot(const std::string& root, const char* relative) {
 
 }  // namespace
 
-LinuxDriveSource::LinuxDriveSource(std::string root)
-    : LinuxDriveSource(std::move(root), run_memory_) {}
-
-// When the source keeps its own letters, memory_ names run_memory_, made
-// before it as declared before it.
 LinuxDriveSource::LinuxDriveSource(std::string root, LetterMemory& memory)
     : root_(std::move(root)),
       memory_(memory),

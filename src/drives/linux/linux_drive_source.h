@@ -21,10 +21,7 @@ namespace quorbel {
 class LinuxDriveSource : public DriveSource {
  public:
   // root is "/" on a real machine; tests give a fixture tree holding
-  // proc/self/mountinfo, sys/ and dev/. Without a memory of its own the
-  // letters last for as long as the source.
-  explicit LinuxDriveSource(std::string root = "/");
-  // The memory must outlive the source.
+  // proc/self/mountinfo, sys/ and dev/. The memory must outlive the source.
   LinuxDriveSource(std::string root, LetterMemory& memory);
 
   // Recalls the remembered letters, and takes a new picture only when the
@@ -62,7 +59,6 @@ class LinuxDriveSource : public DriveSource {
   void TakePicture();
 
   std::string root_;
-  RunLetterMemory run_memory_;
   LetterMemory& memory_;
   std::vector<RememberedLetter> remembered_;  // as the last picture left them
   linux_drives::MountTableFile mount_table_;

@@ -126,7 +126,6 @@ void LinuxLetterWorkers::Start(std::uint8_t index, const DriveBoxes& boxes) {
     // Another run's child is measuring the drive, or is stuck on it: a
     // second child would only join a stuck one. The letter waits for that
     // child to let go, within this scan's deadline.
-    ++held_elsewhere_;
     waiting_.push_back({index, type});
   }
 }
@@ -148,7 +147,6 @@ bool LinuxLetterWorkers::StartChild(std::uint8_t index, DriveTypeCode type) {
     ready_.push_back({index, Unmeasured(type, std::move(failure))});
     return true;
   }
-  ++children_started_;
   running_.push_back({index, mount.mount_point, type, true, std::move(*child)});
   return true;
 }

@@ -27,7 +27,7 @@ namespace quorbel {
 class LinuxLetterWorkers : public LetterWorkers {
  public:
   // measure is what the children do; tests give one that blocks until they
-  // release it, and a lock directory of their own.
+  // release it and marks each start, and a lock directory of their own.
   explicit LinuxLetterWorkers(
       LinuxDriveSource& source,
       linux_drives::MountPointMeasure measure = &linux_drives::ReadMountPoint,
@@ -46,15 +46,6 @@ class LinuxLetterWorkers : public LetterWorkers {
   DriveTypeCode TypeWithoutAnswer(std::uint8_t index) override;
   // The mount point and filesystem type from the mount table.
   DrivePlace PlaceOf(std::uint8_t index) override;
-
-  // Children started and not yet known to have ended: the ones waited for
-  // in this scan and the ones left stuck by earlier scans.
-  std::size_t children_running() const { return running_.size(); }
-  // Children forked since construction.
-  std::uint64_t children_started() const { return children_started_; }
-  // Drives found held by another run's child (their lock held when first
-  // tried) since construction.
-  std::uint64_t held_elsewhere() const { return held_elsewhere_; }
 
  private:
   struct Running {
@@ -87,8 +78,6 @@ class LinuxLetterWorkers : public LetterWorkers {
   std::vector<linux_drives::ChildMeasurement> ending_;  // answered, not yet reaped
   std::vector<AnsweredLetter> ready_;                   // answers known without a child
   std::size_t next_ready_ = 0;                          // the first not handed out yet
-  std::uint64_t children_started_ = 0;
-  std::uint64_t held_elsewhere_ = 0;
 };
 
 }  // namespace quorbel

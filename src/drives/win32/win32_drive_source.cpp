@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "drives/measure.h"
 #include "drives/win32/legacy_bytes.h"
 #include "platform/win32/library_guard.h"
 
@@ -67,7 +68,7 @@ bool Win32DriveSource::NoMedium(std::uint8_t index) {
 }
 
 ExtendedQuery Win32DriveSource::QueryExtended(std::uint8_t index, DiskSpace& space) {
-  const LibraryGuard kernel("KERNEL32.DLL");
+  const LibraryGuard kernel(kKernelLibrary);
   if (!kernel) return ExtendedQuery::kLibraryMissing;
   const FARPROC entry = GetProcAddress(kernel.get(), "GetDiskFreeSpaceExA");
   if (entry == nullptr) return ExtendedQuery::kEntryMissing;

@@ -20,18 +20,6 @@ in_private_mount_namespace "$0" "$program"
 . "$here/../../support/tmpfs_work.sh"
 tmpfs_work "$program" 4 16
 
-# The figures the program must print for a mounted directory.
-expected_figures() {
-  local blocks avail frsize total free share
-  read -r blocks avail frsize < <(stat -f -c '%b %a %S' "$1")
-  total=$((blocks * frsize / 1000))
-  free=$((avail * frsize / 1000))
-  share=0
-  [ "$total" -gt 0 ] && share=$((free * 100 / total))
-  [ "$free" -ge "$total" ] && [ "$total" -gt 0 ] && share=100
-  printf '%9dk %9dk(%3d%%) %9dk(%3d%%)' "$total" $((total - free)) $((100 - share)) "$free" "$share"
-}
-
 run_quorbel() {  # dir [args...]: runs the copy in dir with no display
   local dir=$1
   shift
@@ -53,9 +41,18 @@ log="$work/app/QUORBEL.LOG"
 [ -f "$log" ] || fail "no log beside the program"
 [ "$(head -n 1 "$log")" = $'Drive   Total       Used             Free\r' ] || fail "header: $(head -n 1 "$log" | od -c | head -2)"
 grep -qv $'\r$' "$log" && fail "a log line does not end with CR LF"
-for vol in vol1 vol2; do
-  want=$(expected_figures "$work/$vol")
-  grep -qF -- "$want" "$log" || fail "$vol: no line with '$want' in: $(cat "$log")"
+# The volumes as made, in tmpfs's 4 kB pages: vol1 41943040 bytes, all
+# free; vol2 3145728 bytes, 367 pages (1503232 bytes) taken by the filler.
+for volume in "vol1 41943040 0" "vol2 3145728 1503232"; do
+  read -r name total used <<<"$volume"
+  [ "$(stat -f -c '%b %f %S' "$work/$name" | awk '{ print $1 * $3, ($1 - $2) * $3 }')" = "$total $used" ] ||
+    fail "$name is not as made: $(stat -f "$work/$name")"
+done
+# Thousands of bytes, cut; the free share cut, the used share the rest.
+for volume in "vol1|    41943k         0k(  0%)     41943k(100%)" \
+  "vol2|     3145k      1503k( 48%)      1642k( 52%)"; do
+  IFS='|' read -r name want <<<"$volume"
+  grep -qF -- "$want" "$log" || fail "$name: no line with '$want' in: $(cat "$log")"
 done
 # Only hard disks are listed by default, each line a letter and figures.
 while IFS= read -r line; do

@@ -1,61 +1,26 @@
 #!/usr/bin/env python3
 """Reads the program's monitoring output back for the shell tests.
 
-  monitor_output.py json-vs-statvfs REPORT MOUNT...
-      parses the JSON report with a real parser and compares every listed
-      mount's drive field by field with statvfs; prints each mismatch
-  monitor_output.py summary MOUNT
-      prints the filesystem's part of a status line from statvfs:
-      "/mnt/x 92% used, 1.6 MB free"
+  monitor_output.py sized MOUNT TOTAL USED
+      checks with statvfs that the volume at MOUNT is as the test made it:
+      TOTAL bytes in all and USED of them taken, as df counts them; prints
+      what it found otherwise
+  monitor_output.py drives REPORT MOUNT...
+      parses the JSON report with a real parser and prints, for each mount,
+      the fields of its one drive on one line:
+      "kind filesystem total_bytes free_bytes used_bytes used_percent"
+      (checked apart: the name is the path, the byte counts and the share
+      are whole numbers)
   monitor_output.py perfdata CHECK_OUTPUT
       prints one line per performance datum: label used warn crit min max
-  monitor_output.py perf-vs-statvfs CHECK_OUTPUT MOUNT WARN CRIT
-      compares one filesystem's performance data with statvfs; each level
-      is "-" (off), a share "90", or a share and a floor in bytes
-      "90+5000000" (the later of the two in used bytes)
-Figures are df's: used is all but the free blocks, the share is of used and
-available together, rounded up; levels are the used bytes a filesystem must
-be over to reach them.
+The figures themselves are for the test to expect: nothing here computes
+what the program computes.
 Exits 1 when something does not match.
 """
 import json
 import os
 import re
 import sys
-
-
-def space(mount):
-    """total, used, available as df counts them."""
-    st = os.statvfs(os.fsencode(mount))
-    total = st.f_blocks * st.f_frsize
-    free = min(st.f_bfree * st.f_frsize, total)
-    available = min(st.f_bavail * st.f_frsize, free)
-    return total, total - free, available
-
-
-def share_of(room, percent):
-    return room // 100 * percent + room % 100 * percent // 100
-
-
-def df_share(used, available):
-    room = used + available
-    if used == 0 or room == 0:
-        return 0
-    return min(-(-used * 100 // room), 100)
-
-
-def readable(count):
-    # Powers of 1000, one decimal under 10 when it is not 0.
-    if count < 1000:
-        return "%d B" % count
-    scale, unit = 1000, 0
-    units = ["kB", "MB", "GB", "TB", "PB", "EB"]
-    while unit + 1 < len(units) and count // scale >= 1000:
-        scale, unit = scale * 1000, unit + 1
-    whole, tenth = count // scale, count % scale // (scale // 10)
-    if whole < 10 and tenth > 0:
-        return "%d.%d %s" % (whole, tenth, units[unit])
-    return "%d %s" % (whole, units[unit])
 
 
 def load(path):
@@ -72,7 +37,18 @@ def drive_at(document, mount):
     return found[0] if len(found) == 1 else None
 
 
-def json_vs_statvfs(report, mounts):
+def sized(mount, total, used):
+    st = os.statvfs(os.fsencode(mount))
+    found_total = st.f_blocks * st.f_frsize
+    found_used = found_total - min(st.f_bfree * st.f_frsize, found_total)
+    if (found_total, found_used) != (total, used):
+        print("%r holds %d bytes with %d used, not %d with %d: the volume is not as the test "
+              "made it (another page size?)" % (mount, found_total, found_used, total, used))
+        return 1
+    return 0
+
+
+def drives(report, mounts):
     document = load(report)
     problems = []
     for key in ("program", "version", "status", "exit_status", "problems", "drives"):
@@ -83,21 +59,15 @@ def json_vs_statvfs(report, mounts):
         if drive is None:
             problems.append("no single drive at %r" % mount)
             continue
-        total, used, available = space(mount)
-        expected = {
-            "name": drive["path"],
-            "kind": "ram disk",
-            "filesystem": "tmpfs",
-            "total_bytes": total,
-            "free_bytes": available,
-            "used_bytes": used,
-            "used_percent": df_share(used, available),
-        }
-        for key, value in expected.items():
-            if drive.get(key) != value or type(drive.get(key)) is not type(value):
-                problems.append("%r: %s is %r, statvfs says %r" % (mount, key, drive.get(key), value))
+        for key in ("total_bytes", "free_bytes", "used_bytes", "used_percent"):
+            if type(drive.get(key)) is not int:
+                problems.append("%r: %s is %r, not a whole number" % (mount, key, drive.get(key)))
         if drive["letter"] is not None and not re.fullmatch(r"[A-Z]", drive["letter"]):
             problems.append("%r: letter %r" % (mount, drive["letter"]))
+        if drive.get("name") != drive["path"]:
+            problems.append("%r: named %r" % (mount, drive.get("name")))
+        print(" ".join(str(drive.get(key)) for key in (
+            "kind", "filesystem", "total_bytes", "free_bytes", "used_bytes", "used_percent")))
     for problem in problems:
         print(problem)
     return 1 if problems else 0
@@ -120,48 +90,16 @@ def perfdata(output):
     return data
 
 
-def level_bytes(spec, room):
-    if spec == "-":
-        return ""
-    share, _, floor = spec.partition("+")
-    used = share_of(room, int(share)) if share else 0
-    if floor:
-        used = max(used, max(room - int(floor), 0))
-    return str(used)
-
-
-def perf_vs_statvfs(output, mount, levels):
-    label = os.fsencode(mount).decode("utf-8", errors="replace")
-    rows = [row for row in perfdata(output) if row[0] == label]
-    if len(rows) != 1:
-        print("%d performance data for %s:" % (len(rows), label))
-        return 1
-    _, used, warn, crit, low, high = rows[0]
-    total, df_used, available = space(mount)
-    room = df_used + available
-    expected = [str(df_used), level_bytes(levels[0], room), level_bytes(levels[1], room),
-                "0", str(total)]
-    got = [used, warn, crit, low, high]
-    if got != expected:
-        print("%s: performance data %r, statvfs gives %r" % (label, got, expected))
-        return 1
-    return 0
-
-
 def main(argv):
     command = argv[1]
-    if command == "json-vs-statvfs":
-        return json_vs_statvfs(argv[2], argv[3:])
-    if command == "summary":
-        _, used, available = space(argv[2])
-        print("%s %d%% used, %s free" % (argv[2], df_share(used, available), readable(available)))
-        return 0
+    if command == "sized":
+        return sized(argv[2], int(argv[3]), int(argv[4]))
+    if command == "drives":
+        return drives(argv[2], argv[3:])
     if command == "perfdata":
         for row in perfdata(argv[2]):
             print(" ".join(row))
         return 0
-    if command == "perf-vs-statvfs":
-        return perf_vs_statvfs(argv[2], argv[3], argv[4:])
     raise SystemExit("unknown command %r" % command)
 
 

@@ -53,12 +53,27 @@ run() {
 
 monitor() { python3 "$here/monitor_output.py" "$@"; }
 
+# The volumes as made above, in tmpfs's 4 kB pages: what the program must
+# report of them is written out below, never worked out from statvfs.
+expect_sized() {  # VOLUME TOTAL USED
+  local found
+  found=$(monitor sized "$work/$1" "$2" "$3") || fail "$found"
+}
+expect_sized low 10485760 3145728
+expect_sized mid 20971520 19501056
+expect_sized high 41943040 41201664
+expect_sized "$odd" 1048576 0
+
 # --- JSON without limits: every field as statvfs has it ----------------------
 printf '[SetUp]\r\nScanFixed=1\r\n' >"$ini"
 run --json
 cp "$out" "$work/plain.json"
-mismatches=$(monitor json-vs-statvfs "$out" "$work/low" "$work/mid" "$work/high" "$work/$odd") ||
-  fail "JSON against statvfs: $mismatches"
+drives=$(monitor drives "$out" "$work/low" "$work/mid" "$work/high" "$work/$odd") ||
+  fail "JSON: $drives"
+[ "$drives" = "ram disk tmpfs 10485760 7340032 3145728 30
+ram disk tmpfs 20971520 1470464 19501056 93
+ram disk tmpfs 41943040 741376 41201664 99
+ram disk tmpfs 1048576 1048576 0 0" ] || fail "JSON: the drives' figures are $drives"
 host_states=$(python3 -c 'import json,sys; print(" ".join(sorted({d["state"] for d in json.load(open(sys.argv[1]))["drives"]})))' "$out")
 [ "$host_states" = ok ] || fail "without limits some filesystem is not ok: $host_states"
 [ "$status" -eq 0 ] || fail "--json without limits exited $status: $(cat "$err")"
@@ -94,9 +109,13 @@ printf '[SetUp]\r\nScanFixed=1\r\n[Alert]\r\nUsedPercent=95\r\n' >"$ini"
 status_case ok 0 "QUORBEL OK - 2 drives within their limits |" -p "$work/low" -p "$work/mid"
 [ -s "$err" ] && fail "ok: said on stderr: $(cat "$err")"
 
-status_case warning 1 "QUORBEL WARNING - $(monitor summary "$work/mid") |" -p "$work/mid" -w 90%
+low="$work/low 30% used, 7.3 MB free"
+mid="$work/mid 93% used, 1.4 MB free"
+high="$work/high 99% used, 741 kB free"
+status_case warning 1 "QUORBEL WARNING - $mid |" -p "$work/mid" -w 90%
 [ "$(tail -n +2 "$out")" = "$work/mid 93% used (limit 90%)" ] || fail "warning: long output $(tail -n +2 "$out")"
-mismatch=$(monitor perf-vs-statvfs "$out" "$work/mid" 90 -) || fail "warning: $mismatch"
+grep -qxF "$work/mid 19501056 18874368  0 20971520" <(monitor perfdata "$out") ||
+  fail "warning: performance data $(monitor perfdata "$out")"
 
 # The command line wins over the file: its critical share and floor (both
 # must hold) and its warning share; the file's levels stay for what the
@@ -108,19 +127,20 @@ ScanFixed=1
 UsedPercent=20
 CriticalUsedPercent=50
 EOF2
-status_case file_levels 2 "QUORBEL CRITICAL - $(monitor summary "$work/mid"), $(monitor summary "$work/high"), $(monitor summary "$work/low") |" "${only[@]}"
-status_case command_line 2 "QUORBEL CRITICAL - $(monitor summary "$work/high"), $(monitor summary "$work/low"), $(monitor summary "$work/mid") |" \
+status_case file_levels 2 "QUORBEL CRITICAL - $mid, $high, $low |" "${only[@]}"
+status_case command_line 2 "QUORBEL CRITICAL - $high, $low, $mid |" \
   "${only[@]}" -c 97% --critical=1M -w 25%
 # Long output: critical first; mid's 93 % is under 97 %: a warning, as low.
 expected_long="$work/high 99% used, 741 kB free (critical limit 97% and under 1 MB free)
 $work/low 30% used (limit 25%)
 $work/mid 93% used (limit 25%)"
 [ "$(tail -n +2 "$out")" = "$expected_long" ] || fail "command line: long output $(tail -n +2 "$out")"
-for case in "$work/low:25:97+1000000" "$work/mid:25:97+1000000" "$work/high:25:97+1000000"; do
-  IFS=: read -r mount warn crit <<<"$case"
-  mismatch=$(monitor perf-vs-statvfs "$out" "$mount" "$warn" "$crit") || fail "command line: $mismatch"
-done
-[ "$(monitor perfdata "$out" | wc -l)" -eq 3 ] || fail "performance data: $(monitor perfdata "$out")"
+# The levels in used bytes: 25 % of the room, and for critical the larger of
+# 97 % of it and all but 1 MB.
+[ "$(monitor perfdata "$out")" = "$work/low 3145728 2621440 10171187 0 10485760
+$work/mid 19501056 5242880 20342374 0 20971520
+$work/high 41201664 10485760 40943040 0 41943040" ] ||
+  fail "command line: performance data $(monitor perfdata "$out")"
 
 # The same run as JSON: states and reasons per filesystem.
 run --json "${only[@]}" -c 97% --critical=1M -w 25%

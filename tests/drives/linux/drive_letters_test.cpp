@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixture_letters.h"
+#include "support/first_letters.h"
 
 namespace quorbel {
 namespace {
@@ -178,14 +179,14 @@ TEST(DriveLetters, SameTableSameLetters) {
 }
 
 TEST(DriveLetters, NoMountTableNoSysfs) {
-  ExpectLetters(AssignDriveLetters("", "/nonexistent/quorbel/sys"), {});
+  ExpectLetters(testing::FirstLetters("", "/nonexistent/quorbel/sys"), {});
 }
 
 TEST(DriveLetters, WithoutSysfsKnownFilesystemsAreFixed) {
-  ExpectLetters(AssignDriveLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                   "22 21 8:17 / /media/x rw - vfat /dev/sdb1 rw\n"
-                                   "23 21 0:40 / /mnt/f rw - fuse.unknownfs u rw\n",
-                                   "/nonexistent/quorbel/sys"),
+  ExpectLetters(testing::FirstLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                      "22 21 8:17 / /media/x rw - vfat /dev/sdb1 rw\n"
+                                      "23 21 0:40 / /mnt/f rw - fuse.unknownfs u rw\n",
+                                      "/nonexistent/quorbel/sys"),
                 {
                     {'C', kDriveFixed, "/"},
                     {'D', kDriveFixed, "/media/x"},
@@ -195,7 +196,7 @@ TEST(DriveLetters, WithoutSysfsKnownFilesystemsAreFixed) {
 
 TEST(DriveLetters, NoRootMountLeavesCFree) {
   const std::string sys = FixtureRoot("laptop") + "/sys";
-  ExpectLetters(AssignDriveLetters("44 29 259:3 / /home rw - ext4 /dev/nvme0n1p3 rw\n", sys),
+  ExpectLetters(testing::FirstLetters("44 29 259:3 / /home rw - ext4 /dev/nvme0n1p3 rw\n", sys),
                 {
                     {'D', kDriveFixed, "/home"},
                     {'E', kDriveRemovable, ""},  // sdb: its stick is not mounted here
@@ -208,11 +209,11 @@ TEST(DriveLetters, FirstMountOfAFilesystemTakesTheLetter) {
   const std::string sys = FixtureRoot("laptop") + "/sys";
   // The root filesystem is also bound earlier in the table: C: still takes
   // it, and the earlier bind is hidden.
-  ExpectLetters(AssignDriveLetters("30 29 259:2 / /mnt/rootbind rw - ext4 /dev/nvme0n1p2 rw\n"
-                                   "29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
-                                   "31 29 8:17 / /media/a rw - vfat /dev/sdb1 rw\n"
-                                   "32 29 8:17 / /media/b rw - vfat /dev/sdb1 rw\n",
-                                   sys),
+  ExpectLetters(testing::FirstLetters("30 29 259:2 / /mnt/rootbind rw - ext4 /dev/nvme0n1p2 rw\n"
+                                      "29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                                      "31 29 8:17 / /media/a rw - vfat /dev/sdb1 rw\n"
+                                      "32 29 8:17 / /media/b rw - vfat /dev/sdb1 rw\n",
+                                      sys),
                 {
                     {'C', kDriveFixed, "/"},
                     {'D', kDriveRemovable, "/media/a"},
@@ -225,21 +226,22 @@ TEST(DriveLetters, ADiskMountedOnlyForAPodIsInUse) {
   const std::string sys = FixtureRoot("laptop") + "/sys";
   // The USB stick sdb is a pod's volume: no letter for the mount, and not
   // an empty drive either.
-  ExpectLetters(AssignDriveLetters("29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
-                                   "31 29 8:17 / /var/lib/kubelet/pods/1/volumes/kubernetes.io~csi/"
-                                   "pvc-1/mount rw - vfat /dev/sdb1 rw\n",
-                                   sys),
-                {
-                    {'C', kDriveFixed, "/"},
-                    {'D', kDriveRemovable, ""},  // sdc
-                    {'E', kDriveCdrom, ""},      // sr0
-                });
+  ExpectLetters(
+      testing::FirstLetters("29 1 259:2 / / rw - ext4 /dev/nvme0n1p2 rw\n"
+                            "31 29 8:17 / /var/lib/kubelet/pods/1/volumes/kubernetes.io~csi/"
+                            "pvc-1/mount rw - vfat /dev/sdb1 rw\n",
+                            sys),
+      {
+          {'C', kDriveFixed, "/"},
+          {'D', kDriveRemovable, ""},  // sdc
+          {'E', kDriveCdrom, ""},      // sr0
+      });
 }
 
 TEST(DriveLetters, StackedRootTakesTheUppermost) {
-  ExpectLetters(AssignDriveLetters("1 0 0:1 / / rw - rootfs rootfs rw\n"
-                                   "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n",
-                                   "/nonexistent/quorbel/sys"),
+  ExpectLetters(testing::FirstLetters("1 0 0:1 / / rw - rootfs rootfs rw\n"
+                                      "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n",
+                                      "/nonexistent/quorbel/sys"),
                 {{'C', kDriveFixed, "/"}});
 }
 
@@ -248,28 +250,28 @@ TEST(DriveLetters, StackedRootTakesTheUppermost) {
 // same point or on a directory above it; the mounts made on top of the later
 // one are seen.
 TEST(DriveLetters, MountsHiddenByALaterMountGetNoLetter) {
-  ExpectLetters(AssignDriveLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                   "22 21 8:2 / /mnt/a rw - ext4 /dev/sda2 rw\n"
-                                   "23 22 8:3 / /mnt/a/inner rw - ext4 /dev/sda3 rw\n"
-                                   "24 21 8:4 / /mnt/b rw - ext4 /dev/sda4 rw\n"
-                                   "25 22 8:5 / /mnt/a rw - ext4 /dev/sda5 rw\n"
-                                   "26 25 8:6 / /mnt/a/seen rw - ext4 /dev/sda6 rw\n"
-                                   "27 21 8:7 / /mnt rw - ext4 /dev/sda7 rw\n"
-                                   "28 27 8:8 / /mnt/c rw - ext4 /dev/sda8 rw\n",
-                                   "/nonexistent/quorbel/sys"),
+  ExpectLetters(testing::FirstLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                      "22 21 8:2 / /mnt/a rw - ext4 /dev/sda2 rw\n"
+                                      "23 22 8:3 / /mnt/a/inner rw - ext4 /dev/sda3 rw\n"
+                                      "24 21 8:4 / /mnt/b rw - ext4 /dev/sda4 rw\n"
+                                      "25 22 8:5 / /mnt/a rw - ext4 /dev/sda5 rw\n"
+                                      "26 25 8:6 / /mnt/a/seen rw - ext4 /dev/sda6 rw\n"
+                                      "27 21 8:7 / /mnt rw - ext4 /dev/sda7 rw\n"
+                                      "28 27 8:8 / /mnt/c rw - ext4 /dev/sda8 rw\n",
+                                      "/nonexistent/quorbel/sys"),
                 {
                     {'C', kDriveFixed, "/"},
                     {'D', kDriveFixed, "/mnt"},
                     {'E', kDriveFixed, "/mnt/c"},
                 });
   // Without the last two: /mnt/a's upper mount and what stands on it.
-  ExpectLetters(AssignDriveLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                   "22 21 8:2 / /mnt/a rw - ext4 /dev/sda2 rw\n"
-                                   "23 22 8:3 / /mnt/a/inner rw - ext4 /dev/sda3 rw\n"
-                                   "24 21 8:4 / /mnt/b rw - ext4 /dev/sda4 rw\n"
-                                   "25 22 8:5 / /mnt/a rw - ext4 /dev/sda5 rw\n"
-                                   "26 25 8:6 / /mnt/a/seen rw - ext4 /dev/sda6 rw\n",
-                                   "/nonexistent/quorbel/sys"),
+  ExpectLetters(testing::FirstLetters("21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                                      "22 21 8:2 / /mnt/a rw - ext4 /dev/sda2 rw\n"
+                                      "23 22 8:3 / /mnt/a/inner rw - ext4 /dev/sda3 rw\n"
+                                      "24 21 8:4 / /mnt/b rw - ext4 /dev/sda4 rw\n"
+                                      "25 22 8:5 / /mnt/a rw - ext4 /dev/sda5 rw\n"
+                                      "26 25 8:6 / /mnt/a/seen rw - ext4 /dev/sda6 rw\n",
+                                      "/nonexistent/quorbel/sys"),
                 {
                     {'C', kDriveFixed, "/"},
                     {'D', kDriveFixed, "/mnt/b"},

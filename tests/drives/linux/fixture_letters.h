@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drives/linux/linux_drive_source.h"
+#include "support/first_letters.h"
 
 namespace quorbel::linux_test {
 
@@ -61,10 +62,10 @@ inline std::vector<std::string> FixtureNames() {
   return names;
 }
 
-// The letters of one fixture case, as AssignDriveLetters gives them.
+// The letters of one fixture case, as testing::FirstLetters gives them.
 inline LinuxDriveLetters FixtureLetters(const std::string& name) {
   const std::string root = FixtureRoot(name);
-  return AssignDriveLetters(ReadFile(root + "/proc/self/mountinfo"), root + "/sys");
+  return testing::FirstLetters(ReadFile(root + "/proc/self/mountinfo"), root + "/sys");
 }
 
 }  // namespace quorbel::linux_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_letters.h"
+
 namespace quorbel {
 namespace {
 
@@ -178,7 +180,7 @@ TEST(LastingLetters, DrivesComeAndGo) {
 }
 
 TEST(LastingLetters, StampsTheDrivesGoneAndClearsTheOnesBack) {
-  RunLetterMemory memory;
+  testing::RunLetterMemory memory;
   LetterChanges first;
   GiveLastingLetters(PictureOf({"/a", "/b"}), memory.Recall(), 100, first);
   EXPECT_EQ(first.keep, (std::vector<RememberedLetter>{{'D', "/a", {}}, {'E', "/b", {}}}));

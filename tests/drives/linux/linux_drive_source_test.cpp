@@ -23,6 +23,7 @@
 #include "drives/linux/child_measurement.h"
 #include "drives/linux/mount_point_space.h"
 #include "fixture_letters.h"
+#include "support/run_letters.h"
 #include "support/scratch_dir.h"
 
 namespace quorbel {
@@ -48,7 +49,7 @@ TEST(SaturatingMultiply, MultipliesOrSaturates) {
 }
 
 TEST(LinuxDriveSource, RealRootIsMeasuredLikeStatvfs) {
-  LinuxDriveSource source("/");
+  testing::RunLettersSource source("/");
   source.BeginScan();
   EXPECT_NE(source.DriveType(kC), kDriveNoRootDir);
   EXPECT_EQ(source.letters()[kC].mount_point, "/");
@@ -75,7 +76,7 @@ TEST(LinuxDriveSource, RealRootIsMeasuredLikeStatvfs) {
 }
 
 TEST(LinuxDriveSource, MissingMountPointIsNotReachable) {
-  LinuxDriveSource source(FixtureRoot("unreachable"));
+  testing::RunLettersSource source(FixtureRoot("unreachable"));
   source.BeginScan();
   ExpectLetters(source.letters(), {
                                       {'C', kDriveFixed, "/"},
@@ -90,7 +91,7 @@ TEST(LinuxDriveSource, MissingMountPointIsNotReachable) {
 }
 
 TEST(LinuxDriveSource, ReachabilityAnswerServesOnlyItsOwnLetter) {
-  LinuxDriveSource source(FixtureRoot("unreachable"));
+  testing::RunLettersSource source(FixtureRoot("unreachable"));
   source.BeginScan();
   ASSERT_TRUE(source.RootReachable(kC));
   DiskSpace space{123, 45};
@@ -103,7 +104,7 @@ TEST(LinuxDriveSource, ReachabilityAnswerServesOnlyItsOwnLetter) {
 }
 
 TEST(LinuxDriveSource, UnmountedAndFreeLettersAreNotReachable) {
-  LinuxDriveSource source(FixtureRoot("laptop"));
+  testing::RunLettersSource source(FixtureRoot("laptop"));
   source.BeginScan();
   const std::uint8_t kI = 8, kJ = 9, kZ = 25;
   EXPECT_EQ(source.DriveType(kI), kDriveRemovable);  // card reader, no card
@@ -117,7 +118,7 @@ TEST(LinuxDriveSource, UnmountedAndFreeLettersAreNotReachable) {
 }
 
 TEST(LinuxDriveSource, OutOfRangeIndexIsNoDrive) {
-  LinuxDriveSource source(FixtureRoot("laptop"));
+  testing::RunLettersSource source(FixtureRoot("laptop"));
   source.BeginScan();
   DiskSpace space;
   EXPECT_EQ(source.DriveType(DriveCount), kDriveNoRootDir);
@@ -126,27 +127,27 @@ TEST(LinuxDriveSource, OutOfRangeIndexIsNoDrive) {
 }
 
 TEST(LinuxDriveSource, LegacyQueryIsNeverAvailable) {
-  LinuxDriveSource source("/");
+  testing::RunLettersSource source("/");
   source.BeginScan();
   EXPECT_EQ(source.LegacySize(3), -1);
   EXPECT_EQ(source.LegacyFree(3), -1);
 }
 
 TEST(LinuxDriveSource, AllFreeBeforeTheFirstScan) {
-  LinuxDriveSource source(FixtureRoot("laptop"));
+  testing::RunLettersSource source(FixtureRoot("laptop"));
   ExpectLetters(source.letters(), {});
   EXPECT_EQ(source.DriveType(kC), kDriveNoRootDir);
 }
 
 TEST(LinuxDriveSource, UnreadableMountTableGivesAllFree) {
-  LinuxDriveSource source("/nonexistent/quorbel-root");
+  testing::RunLettersSource source("/nonexistent/quorbel-root");
   source.BeginScan();
   ExpectLetters(source.letters(), {});
 }
 
 TEST(LinuxDriveSource, RootWithOrWithoutTrailingSlash) {
-  LinuxDriveSource plain(FixtureRoot("floppies"));
-  LinuxDriveSource slashed(FixtureRoot("floppies") + "/");
+  testing::RunLettersSource plain(FixtureRoot("floppies"));
+  testing::RunLettersSource slashed(FixtureRoot("floppies") + "/");
   plain.BeginScan();
   slashed.BeginScan();
   for (std::uint8_t index = 0; index < DriveCount; ++index) {
@@ -202,9 +203,9 @@ ChildOutcome InPrivateMountNamespace(const std::function<ChildOutcome()>& check)
 // A memory holding one line every picture of the drives ignores (C: is
 // always the filesystem at /), and says so: each picture the source takes
 // complains of it once, which counts the pictures from outside.
-class PictureCounter : public RunLetterMemory {
+class PictureCounter : public testing::RunLetterMemory {
  public:
-  PictureCounter() { RunLetterMemory::Keep({{'C', "/srv/not-the-root", {}}}); }
+  PictureCounter() { testing::RunLetterMemory::Keep({{'C', "/srv/not-the-root", {}}}); }
   void Complain(const std::string& text) override {
     if (text.find("C: is always the filesystem mounted at /") != std::string::npos) ++pictures;
   }
@@ -342,7 +343,7 @@ TEST(LinuxDriveSource, MountChangedAfterTheTableWasReadIsNeverMeasuredThroughAno
         ::rmdir(parent.c_str());
         return {ChildOutcome::kSkipped, std::string("mounting tmpfs: ") + std::strerror(errno)};
       }
-      LinuxDriveSource source("/");
+      testing::RunLettersSource source("/");
       source.BeginScan();
       const std::uint8_t index = LetterOf(source, flap);
       if (index >= DriveCount) {
@@ -397,7 +398,7 @@ class CopiedFixture : public ::testing::Test {
 };
 
 TEST_F(CopiedFixture, EachScanReadsTheMountTableAgain) {
-  LinuxDriveSource source(root_.string());
+  testing::RunLettersSource source(root_.string());
   source.BeginScan();
   EXPECT_EQ(source.letters()[8].mount_point, "");  // I: the card reader
   {
@@ -492,7 +493,7 @@ TEST_F(CopiedFixture, NewPictureOnlyWhenTheTableOrTheDevicesChange) {
 }
 
 TEST_F(CopiedFixture, DrivesAreRememberedByMountPointOrStableDeviceName) {
-  RunLetterMemory memory;
+  testing::RunLetterMemory memory;
   LinuxDriveSource source(root_.string(), memory);
   source.BeginScan();
   EXPECT_EQ(memory.Recall(),
@@ -508,7 +509,7 @@ TEST_F(CopiedFixture, DrivesAreRememberedByMountPointOrStableDeviceName) {
             }));
   // Where udev keeps no links (a container), the place in sysfs.
   fs::remove_all(root_ / "dev");
-  RunLetterMemory bare;
+  testing::RunLetterMemory bare;
   LinuxDriveSource without_udev(root_.string(), bare);
   without_udev.BeginScan();
   const auto lines = bare.Recall();
@@ -541,7 +542,7 @@ TEST_F(CopiedFixture, KeptAnswerDoesNotOutliveItsScan) {
     out << "21 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
         << "22 21 0:40 / " << here.string() << " rw - tmpfs tmpfs rw\n";
   }
-  LinuxDriveSource source(root_.string());
+  testing::RunLettersSource source(root_.string());
   source.BeginScan();
   ASSERT_EQ(source.letters()[kD].mount_point, here.string());
   ASSERT_TRUE(source.RootReachable(kD));
@@ -566,7 +567,7 @@ TEST_F(CopiedFixture, ReadsLongMountTablesWhole) {
     for (int i = 0; i < 2000; ++i) out << 100 + i << " 1 0:20 / /proc rw - proc proc rw\n";
     out << "5000 1 0:53 / /mnt/last rw - tmpfs tmpfs rw\n";
   }
-  LinuxDriveSource source(root_.string());
+  testing::RunLettersSource source(root_.string());
   source.BeginScan();
   EXPECT_EQ(source.DriveType(kC), kDriveFixed);
   EXPECT_EQ(source.letters()[kD].mount_point, "/mnt/last");

@@ -9,6 +9,7 @@
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -32,6 +33,8 @@
 
 #include "drives/linux/mount_point_space.h"
 #include "drives/scan.h"
+#include "support/locks_in.h"
+#include "support/run_letters.h"
 #include "support/scratch_dir.h"
 
 namespace quorbel {
@@ -39,15 +42,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Dies without an answer where the mount point holds a file "vanish"; waits
-// at the FIFO "gate" while there is one; then measures as the program does.
-// Async-signal-safe, like the program's own.
+// Adds a byte to the file "started" beside the mount point's other files,
+// so that the test counts the children that measured it, whatever run
+// started them. Dies without an answer where the mount point holds a file
+// "vanish"; waits at the FIFO "gate" while there is one; then measures as
+// the program does. Async-signal-safe, like the program's own.
 linux_drives::MountReading GatedMeasure(const linux_drives::ListedMount& mount, DiskSpace& space) {
   const char* mount_point = mount.mount_point;
   char path[1024];
   const std::size_t length = std::strlen(mount_point);
-  if (length + 8 > sizeof path) return {};
+  if (length + 9 > sizeof path) return {};
   std::memcpy(path, mount_point, length);
+  std::memcpy(path + length, "/started", 9);
+  const int started = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (started >= 0) {
+    const char mark = 'x';
+    if (::write(started, &mark, 1) != 1) ::raise(SIGKILL);
+    ::close(started);
+  }
   std::memcpy(path + length, "/vanish", 8);
   if (::access(path, F_OK) == 0) ::raise(SIGKILL);
   std::memcpy(path + length, "/gate", 6);
@@ -59,6 +71,40 @@ linux_drives::MountReading GatedMeasure(const linux_drives::ListedMount& mount, 
     ::close(gate);
   }
   return linux_drives::ReadMountPoint(mount, space);
+}
+
+// The processes whose parent is this one.
+std::vector<pid_t> ChildrenOfThisProcess() {
+  std::vector<pid_t> children;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (comm) state ppid ...": the name may hold anything, so from the
+    // last parenthesis on.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(line.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    if (parent == ::getpid() && state != 'Z') children.push_back(std::stoi(name));
+  }
+  return children;
+}
+
+// How many children of this process are alive once those that are ending
+// have ended: polls the process table until it shows expected (an answered
+// child exits on its own, a moment after its answer), for at most 5 s.
+std::size_t LiveChildrenSettlingAt(std::size_t expected) {
+  std::size_t live = ChildrenOfThisProcess().size();
+  for (int look = 0; look < 100 && live != expected; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    live = ChildrenOfThisProcess().size();
+  }
+  return live;
 }
 
 constexpr DriveBoxes kAll{true, true, true, true, true};
@@ -110,6 +156,13 @@ class Machine {
     return true;
   }
   void Vanish(const char* point) { std::ofstream(dir_ / point / "vanish").put('x'); }
+  // How many children, of any run, have measured the share so far.
+  std::uintmax_t Starts(const char* point) const {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(dir_ / point / "started", error);
+    return error ? 0 : size;
+  }
+  std::uintmax_t Starts() const { return Starts("share1") + Starts("share2") + Starts("ram"); }
 
  private:
   std::string Gate(const char* point) const { return (dir_ / point / "gate").string(); }
@@ -145,16 +198,18 @@ class LinuxLetterWorkersTest : public ::testing::Test {
   }
 
   Machine machine_;
-  RunLetterMemory letters_;
+  testing::RunLetterMemory letters_;
   LinuxDriveSource source_{machine_.root(), letters_};
   std::unique_ptr<LinuxLetterWorkers> workers_ = std::make_unique<LinuxLetterWorkers>(
-      source_, &GatedMeasure, linux_drives::DriveLocks(machine_.Point("locks")));
+      source_, &GatedMeasure, testing::LocksIn(machine_.Point("locks")));
   DriveTable table_;
 };
 
 TEST_F(LinuxLetterWorkersTest, SharesAreMeasuredInChildrenAndLocalDisksOnTheSpot) {
   Scan(10000);
-  EXPECT_EQ(workers_->children_started(), 2u) << "one child for each share, none for the rest";
+  EXPECT_EQ(machine_.Starts("share1"), 1u) << "one child for each share";
+  EXPECT_EQ(machine_.Starts("share2"), 1u) << "one child for each share";
+  EXPECT_EQ(machine_.Starts("ram"), 0u) << "the RAM disk measured on the spot";
   for (char letter : {'D', 'E', 'F'}) {
     EXPECT_EQ(Tail(letter).substr(0, 10), TotalFigure(machine_.Point("ram"))) << letter;
   }
@@ -165,7 +220,7 @@ TEST_F(LinuxLetterWorkersTest, SharesAreMeasuredInChildrenAndLocalDisksOnTheSpot
 TEST_F(LinuxLetterWorkersTest, SharesWithTheirBoxClearStartNoChild) {
   machine_.Hang("share1");
   Scan(10000, kHardDisksOnly);
-  EXPECT_EQ(workers_->children_started(), 0u);
+  EXPECT_EQ(machine_.Starts(), 0u);
   EXPECT_EQ(Tail('D'), "Remote(network)");
   EXPECT_NE(Tail('F'), kDiskReadError);
 }
@@ -181,7 +236,7 @@ TEST_F(LinuxLetterWorkersTest, TwoHungSharesCostOneDeadline) {
   EXPECT_EQ(Tail('E'), kDiskReadError);
   EXPECT_NE(Tail('C'), kDiskReadError);
   EXPECT_NE(Tail('F'), kDiskReadError);
-  EXPECT_EQ(workers_->children_running(), 2u);
+  EXPECT_EQ(ChildrenOfThisProcess().size(), 2u);
 }
 
 TEST_F(LinuxLetterWorkersTest, StuckShareIsNotAskedAgainUntilItsCallReturns) {
@@ -194,8 +249,9 @@ TEST_F(LinuxLetterWorkersTest, StuckShareIsNotAskedAgainUntilItsCallReturns) {
     EXPECT_EQ(Tail('D'), kDiskReadError);
     EXPECT_NE(Tail('E'), kDiskReadError);
   }
-  EXPECT_EQ(workers_->children_started(), 5u);  // share1 once, share2 at each of the four scans
-  EXPECT_EQ(workers_->children_running(), 1u);
+  EXPECT_EQ(machine_.Starts("share1"), 1u);
+  EXPECT_EQ(machine_.Starts("share2"), 4u);  // at each of the four scans
+  EXPECT_EQ(LiveChildrenSettlingAt(1), 1u) << "the stuck child alone stays";
 
   machine_.Release("share1");
   // The released child answers and ends in its own time; the first scan after
@@ -205,14 +261,14 @@ TEST_F(LinuxLetterWorkersTest, StuckShareIsNotAskedAgainUntilItsCallReturns) {
     Scan(kDeadline);
   }
   EXPECT_EQ(Tail('D').substr(0, 10), TotalFigure(machine_.Point("share1")));
-  EXPECT_EQ(workers_->children_running(), 0u);
+  EXPECT_EQ(LiveChildrenSettlingAt(0), 0u);
 }
 
 TEST_F(LinuxLetterWorkersTest, StuckShareKeepsItsChildWhenItsLetterChanges) {
   machine_.Hang("share2");
   Scan(500);
   ASSERT_EQ(Tail('E'), kDiskReadError);
-  const std::uint64_t started = workers_->children_started();
+  const std::uintmax_t started = machine_.Starts();
   // Edited by hand: share2's line moved to Q:, and E: names a drive away.
   // Meanwhile share1 is unmounted.
   letters_.Keep({{'E', "/mnt/away", {}}, {'Q', machine_.Point("share2"), {}}});
@@ -222,7 +278,7 @@ TEST_F(LinuxLetterWorkersTest, StuckShareKeepsItsChildWhenItsLetterChanges) {
   EXPECT_EQ(table_.slots['Q' - 'A'].type_code, kDriveRemote);
   EXPECT_EQ(table_.slots['E' - 'A'].type_code, kDriveNoRootDir);
   EXPECT_NE(Tail('F'), kDiskReadError);  // the RAM disk
-  EXPECT_EQ(workers_->children_started(), started);
+  EXPECT_EQ(machine_.Starts(), started);
 }
 
 TEST_F(LinuxLetterWorkersTest, ChildThatDiesWithoutAnAnswerIsUnreadableWithoutWaiting) {
@@ -230,13 +286,13 @@ TEST_F(LinuxLetterWorkersTest, ChildThatDiesWithoutAnAnswerIsUnreadableWithoutWa
   EXPECT_LT(Scan(10000), 5000);
   EXPECT_EQ(Tail('D'), kDiskReadError);
   EXPECT_NE(Tail('E'), kDiskReadError);
-  EXPECT_EQ(workers_->children_running(), 0u);
+  EXPECT_EQ(LiveChildrenSettlingAt(0), 0u);
 }
 
 TEST_F(LinuxLetterWorkersTest, StuckChildrenAreKilledWhenTheWorkersGo) {
   machine_.Hang("share1");
   Scan(500);
-  ASSERT_EQ(workers_->children_running(), 1u);
+  ASSERT_EQ(ChildrenOfThisProcess().size(), 1u);
   workers_.reset();
   // A killed child leaves the gate as soon as it has ended; one look decides,
   // as looking lets a waiting child through.
@@ -262,30 +318,8 @@ TEST_F(LinuxLetterWorkersTest, ChildrenReapedByTheKernelAreTold) {
     Scan(500);
   }
   EXPECT_EQ(Tail('D').substr(0, 10), TotalFigure(machine_.Point("share1")));
-  EXPECT_EQ(workers_->children_running(), 0u);
+  EXPECT_EQ(LiveChildrenSettlingAt(0), 0u);
   ::sigaction(SIGCHLD, &before, nullptr);
-}
-
-// The processes whose parent is this one.
-std::vector<pid_t> ChildrenOfThisProcess() {
-  std::vector<pid_t> children;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    // "pid (comm) state ppid ...": the name may hold anything, so from the
-    // last parenthesis on.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(line.substr(close + 1));
-    char state = 0;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    if (parent == ::getpid() && state != 'Z') children.push_back(std::stoi(name));
-  }
-  return children;
 }
 
 // What a process has open: one line per descriptor, what it points to.
@@ -336,21 +370,24 @@ TEST_F(LinuxLetterWorkersTest, StuckChildKeepsOnlyItsPipeAndItsLock) {
 // has let go.
 TEST_F(LinuxLetterWorkersTest, DriveHeldByAnotherRunsStuckChildGetsNoSecondChild) {
   machine_.Hang("share1");
-  LinuxDriveSource other_source(machine_.root());
+  testing::RunLettersSource other_source(machine_.root());
   LinuxLetterWorkers other_run(other_source, &GatedMeasure,
-                               linux_drives::DriveLocks(machine_.Point("locks")));
+                               testing::LocksIn(machine_.Point("locks")));
   DriveTable other_table;
   ScanDrives(other_run, kAll, other_table, 300);
-  ASSERT_EQ(other_run.children_running(), 1u);
+  ASSERT_EQ(LiveChildrenSettlingAt(1), 1u) << "the other run's stuck child";
 
+  const std::uintmax_t share1_before = machine_.Starts("share1");
+  const std::uintmax_t share2_before = machine_.Starts("share2");
   constexpr std::int64_t kDeadline = 300;
   Scan(kDeadline);
   EXPECT_EQ(Tail('D'), kDiskReadError);
   EXPECT_EQ(table_.slots[3].condition, SlotCondition::kNoAnswer);
   EXPECT_NE(Tail('E'), kDiskReadError);
-  EXPECT_EQ(workers_->children_started(), 1u) << "a child for share2 only";
-  EXPECT_EQ(workers_->held_elsewhere(), 1u);
-  EXPECT_EQ(workers_->children_running(), 0u) << "a letter that waited keeps nothing running";
+  EXPECT_EQ(machine_.Starts("share1"), share1_before) << "a second child for the held share";
+  EXPECT_EQ(machine_.Starts("share2"), share2_before + 1) << "a child for share2";
+  EXPECT_EQ(LiveChildrenSettlingAt(1), 1u)
+      << "a letter that waited keeps nothing running beside the other run's child";
 
   machine_.Release("share1");
   for (int attempt = 0; attempt < 100 && Tail('D') == kDiskReadError; ++attempt) {
@@ -365,12 +402,14 @@ TEST_F(LinuxLetterWorkersTest, DriveHeldByAnotherRunsStuckChildGetsNoSecondChild
 // itself. Checks that overlap never call a healthy share unreadable.
 TEST_F(LinuxLetterWorkersTest, DriveAnotherRunIsMeasuringIsWaitedForAndMeasured) {
   machine_.Hang("share1");
-  LinuxDriveSource other_source(machine_.root());
+  testing::RunLettersSource other_source(machine_.root());
   LinuxLetterWorkers other_run(other_source, &GatedMeasure,
-                               linux_drives::DriveLocks(machine_.Point("locks")));
+                               testing::LocksIn(machine_.Point("locks")));
   DriveTable other_table;
   ScanDrives(other_run, kAll, other_table, 300);
-  ASSERT_EQ(other_run.children_running(), 1u);
+  ASSERT_EQ(LiveChildrenSettlingAt(1), 1u) << "the other run's stuck child";
+  const std::uintmax_t share1_before = machine_.Starts("share1");
+  const std::uintmax_t share2_before = machine_.Starts("share2");
 
   // The other run's child answers while this run waits.
   std::thread answer([this] {
@@ -381,8 +420,9 @@ TEST_F(LinuxLetterWorkersTest, DriveAnotherRunIsMeasuringIsWaitedForAndMeasured)
   answer.join();
   EXPECT_EQ(Tail('D').substr(0, 10), TotalFigure(machine_.Point("share1")));
   EXPECT_EQ(Tail('E').substr(0, 10), TotalFigure(machine_.Point("share2")));
-  EXPECT_EQ(workers_->held_elsewhere(), 1u) << "share1 was not found held";
-  EXPECT_EQ(workers_->children_started(), 2u) << "share1 measured by a child of this run";
+  // Measured by children of this run, share1 once the other child let go.
+  EXPECT_EQ(machine_.Starts("share1"), share1_before + 1);
+  EXPECT_EQ(machine_.Starts("share2"), share2_before + 1);
 }
 
 // A child lets go of its drive before it answers: scans that follow one
@@ -392,8 +432,18 @@ TEST_F(LinuxLetterWorkersTest, AnsweredChildLeavesItsDriveFreeForTheNextScan) {
     Scan(5000);
     ASSERT_NE(Tail('D'), kDiskReadError) << "scan " << scan;
     ASSERT_NE(Tail('E'), kDiskReadError) << "scan " << scan;
+    // Every lock is free the moment the scan has its answers: whoever tries
+    // one next takes it at once.
+    std::size_t locks = 0;
+    for (const auto& entry : fs::directory_iterator(machine_.Point("locks"))) {
+      ++locks;
+      const int fd = ::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0) << entry.path();
+      EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << entry.path() << " still held, scan " << scan;
+      ::close(fd);
+    }
+    EXPECT_EQ(locks, 2u) << "one lock for each share";
   }
-  EXPECT_EQ(workers_->held_elsewhere(), 0u);
 }
 
 // Where the locks' directory cannot be trusted, the workers go without locks
@@ -420,13 +470,13 @@ TEST(DriveLocks, UsesOnlyAPrivateDirectoryOfItsOwn) {
   const linux_drives::ListedMount mount{"/mnt/share", true, 42};
   for (const LockCase& row : cases) {
     SCOPED_TRACE(row.dir);
-    linux_drives::DriveLocks locks((base / row.dir).string());
+    linux_drives::DriveLocks locks = testing::LocksIn((base / row.dir).string());
     auto first = locks.TryLock(mount);
     EXPECT_EQ(first.outcome, row.outcome);
     if (row.outcome != linux_drives::DriveLocks::Outcome::kTaken) continue;
     EXPECT_EQ(fs::status(base / row.dir).permissions() & fs::perms::all, fs::perms::owner_all);
     // Held while the first holds it, from any other open; free once let go.
-    linux_drives::DriveLocks again((base / row.dir).string());
+    linux_drives::DriveLocks again = testing::LocksIn((base / row.dir).string());
     EXPECT_EQ(again.TryLock(mount).outcome, linux_drives::DriveLocks::Outcome::kHeld);
     EXPECT_EQ(again.TryLock({"/mnt/other", true, 42}).outcome,
               linux_drives::DriveLocks::Outcome::kTaken);
@@ -517,7 +567,7 @@ TEST(DriveLocks, PassOverAPlaceAnotherUserCouldSpoil) {
     auto first = locks.TryLock(mount);
     ASSERT_EQ(first.outcome, linux_drives::DriveLocks::Outcome::kTaken);
     const fs::path used = c.shared_used ? shared : cache;
-    EXPECT_EQ(locks.dir(), used.string());
+    EXPECT_FALSE(fs::is_empty(used)) << "the lock is not in " << used;
     EXPECT_EQ(fs::symlink_status(used).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(std::ftell(warnings), 0L) << "a place was found: nothing to say";
     // Every run of the user meets in the same place: a second run sees the
@@ -546,7 +596,7 @@ TEST(DriveLocks, SayOnceWhenNoPlaceWillDo) {
     EXPECT_EQ(locks.TryLock({point, true, 7}).outcome,
               linux_drives::DriveLocks::Outcome::kUnavailable);
   }
-  EXPECT_TRUE(locks.dir().empty());
+  EXPECT_TRUE(fs::is_empty(open)) << "a lock was made where others may write";
   std::rewind(warnings);
   std::string said;
   for (int c = std::fgetc(warnings); c != EOF; c = std::fgetc(warnings))

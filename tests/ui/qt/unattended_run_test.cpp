@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEvent>
 
+#include "drives/check_report.h"
 #include "messages/errors.h"
 #include "settings/settings.h"
 #include "window_fixture.h"
@@ -89,8 +90,11 @@ TEST_F(UnattendedRunTest, DrivesAtTheLimitEndTheRunWithTheAlertStatus) {
   ASSERT_TRUE(WaitUntil([this] { return !window->isVisible(); })) << "the timer never closed it";
 
   EXPECT_EQ(window->form().ExitStatus(), kExitWarning);
-  EXPECT_EQ(window->form().AlertLines(),
-            (std::vector<std::string>{"C: 75% used (limit 75%)", "F: 75% used (limit 75%)"}));
+  // The alerts as a monitor reads them: the status line's long output, one
+  // line a drive.
+  const std::string status = CheckStatusText(window->form().Outcome());
+  EXPECT_EQ(status.substr(status.find('\n') + 1),
+            "C: 75% used (limit 75%)\nF: 75% used (limit 75%)\n");
   // Written by hand with LF: so it stays.
   EXPECT_NE(dir.Read(kSettingsFileName).find("[Alert]\nUsedPercent=75\n"), std::string::npos);
 }

@@ -18,6 +18,7 @@
 #include "drives/linux/linux_drive_source.h"
 #include "drives/linux/linux_letter_workers.h"
 #include "settings/remembered_letters.h"
+#include "support/locks_in.h"
 #include "ui/qt/form_controls.h"
 #include "ui/qt/main_window.h"
 #include "window_fixture.h"
@@ -89,7 +90,7 @@ TEST(WindowLetters, AnUnmountMovesNoOtherLine) {
   SettingsLetterMemory memory(OpenProfile(dir.files().settings_path), nullptr);
   LinuxDriveSource source("/", memory);
   LinuxLetterWorkers workers(source, &linux_drives::ReadMountPoint,
-                             linux_drives::DriveLocks(dir.path() + "locks"));
+                             testing::LocksIn(dir.path() + "locks"));
   linux_drives::DriveChangeNotices notices;
   qt::MainWindow window(workers, dir.files(), 0, SystemFileAccess());
   window.SetDriveChangeNotices(notices.Watched());
