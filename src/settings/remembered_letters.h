@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drives/letter_memory.h"
@@ -56,8 +57,8 @@ class SettingsLetterMemory : public LetterMemory {
   void Keep(const std::vector<RememberedLetter>& lines) override;
   // Under the settings file's lock, against its [Letters] as they are then.
   std::vector<RememberedLetter> Revise(const Decide& decide) override;
-  // Says "<file>: [Letters] <text>", once per text.
-  void Complain(const std::string& text) override;
+  // Says "<file>: [Letters] <line as written>: <why>", once per text.
+  void Complain(const LineComplaint& complaint) override;
 
   // The same access, whose profile of this memory's file also writes, with
   // the settings, the lines a failed write left with this memory: so that a
@@ -70,13 +71,18 @@ class SettingsLetterMemory : public LetterMemory {
  private:
   class CarryingProfile;
 
-  std::vector<RememberedLetter> Parse(const std::vector<std::pair<std::string, std::string>>& held);
+  std::vector<RememberedLetter> Parse(const SectionLines& held);
+  // Says "<file>: [Letters] <text>", once per text.
+  void SayOnce(const std::string& text);
   // The lines not yet written, with lines: what the next write must hold.
   std::vector<RememberedLetter> Pending(const std::vector<RememberedLetter>& lines) const;
 
   std::unique_ptr<Profile> profile_;
   Say say_;
   std::set<std::string> said_;
+  // The lines of the last reading with their text as the file holds it:
+  // a line is quoted to the user as they wrote it.
+  std::vector<std::pair<RememberedLetter, std::string>> written_;
   std::vector<RememberedLetter> unsaved_;  // not written yet: for this run until they are
 };
 
