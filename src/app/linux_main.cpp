@@ -22,6 +22,7 @@
 #include "messages/errors.h"
 #include "messages/standard_error.h"
 #include "platform/linux/program_path.h"
+#include "settings/linux/said_notes.h"
 #include "settings/program_files.h"
 #include "settings/remembered_letters.h"
 #include "ui/freedesktop/session_bus_notifier.h"
@@ -102,8 +103,12 @@ int main(int argc, char** argv) {
       SayOnStandardError(problem + "; writing QUORBEL.LOG without a window");
     }
     const FileAccess system = SystemFileAccess();
-    SettingsLetterMemory letters(system.open_profile(files.settings_path),
-                                 [](const std::string& text) { SayOnStandardError(text); });
+    // A refused line is said once after each change, not in every mail of
+    // a scheduled run.
+    FileSaidNotes said(SaidNotesPath(files.settings_path));
+    SettingsLetterMemory letters(
+        system.open_profile(files.settings_path),
+        [](const std::string& text) { SayOnStandardError(text); }, &said);
     // Letters a failed write left unsaved go with the settings at close,
     // whose failure is reported.
     const FileAccess access = letters.Carrying(system);

@@ -107,6 +107,20 @@ std::optional<std::string> Unescaped(std::string_view text) {
   return drive;
 }
 
+// The lines as written, in a few characters: what the notes of what was
+// said are kept against (FNV-1a).
+std::string SectionState(const SectionLines& held) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const SectionLine& line : held) {
+    for (const char c : line.text + "\n") {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
 std::vector<ProfileEntry> LetterEntries(const std::vector<RememberedLetter>& lines) {
   std::vector<ProfileEntry> entries;
   for (const RememberedLetter& line : lines) {
@@ -163,12 +177,14 @@ std::optional<RememberedLetter> ParseLetterLine(std::string_view key, std::strin
   return line;
 }
 
-SettingsLetterMemory::SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say)
-    : profile_(std::move(profile)), say_(std::move(say)) {}
+SettingsLetterMemory::SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say,
+                                           SaidNotes* notes)
+    : profile_(std::move(profile)), say_(std::move(say)), notes_(notes) {}
 
 std::vector<RememberedLetter> SettingsLetterMemory::Parse(const SectionLines& held) {
   std::vector<RememberedLetter> lines;
   written_.clear();
+  state_ = SectionState(held);
   for (const SectionLine& held_line : held) {
     std::string why = "no \"=\" between a letter and a drive";
     auto line =
@@ -294,6 +310,7 @@ void SettingsLetterMemory::Complain(const LineComplaint& complaint) {
 
 void SettingsLetterMemory::SayOnce(const std::string& text) {
   if (!said_.insert(text).second || !say_) return;
+  if (notes_ != nullptr && notes_->SaidBefore(state_, text)) return;
   say_(profile_->Path() + ": [" + kLettersSection + "] " + text);
 }
 

@@ -43,12 +43,24 @@ std::string FormatLetterValue(const RememberedLetter& line);
 std::optional<RememberedLetter> ParseLetterLine(std::string_view key, std::string_view value,
                                                 std::string& why);
 
+// Where a memory keeps, between runs, what it has said of its file, so that
+// a refused line is said once after each change of the [Letters] lines and
+// not at every run.
+class SaidNotes {
+ public:
+  virtual ~SaidNotes() = default;
+  // True when text was said before of the lines in the state named; else
+  // it is noted as said now.
+  virtual bool SaidBefore(const std::string& state, const std::string& text) = 0;
+};
+
 class SettingsLetterMemory : public LetterMemory {
  public:
   // Where the memory says what it ignores: one line of text each.
   using Say = std::function<void(const std::string& text)>;
 
-  SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say);
+  // Without notes, each text is said once for as long as the memory lives.
+  SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say, SaidNotes* notes = nullptr);
 
   std::vector<RememberedLetter> Recall() override;
   // Lines the file refuses (read-only, protected, no room) stay with this
@@ -80,6 +92,8 @@ class SettingsLetterMemory : public LetterMemory {
   std::unique_ptr<Profile> profile_;
   Say say_;
   std::set<std::string> said_;
+  SaidNotes* notes_;
+  std::string state_;  // the [Letters] lines last read, for the notes
   // The lines of the last reading with their text as the file holds it:
   // a line is quoted to the user as they wrote it.
   std::vector<std::pair<RememberedLetter, std::string>> written_;

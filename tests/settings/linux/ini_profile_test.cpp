@@ -18,6 +18,7 @@
 
 #include "messages/errors.h"
 #include "settings/alert_limit.h"
+#include "settings/linux/said_notes.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
 #include "settings/remembered_letters.h"
@@ -239,6 +240,39 @@ TEST_F(ProfileFileTest, RefusedLettersAreQuotedAsWritten) {
                       file + "d=sdb: names no mount point or /dev/disk link; line ignored",
                       file + "g=/mnt/qa: /mnt/qa already has a letter on an earlier line; "
                              "line ignored"}));
+}
+
+// A scheduled run says a refused line once after each change of the lines,
+// not every time: what was said is noted outside the settings file, which
+// stays as it was.
+TEST_F(ProfileFileTest, RefusedLinesAreSaidOnceForEachChangeOfTheLines) {
+  Store("[Letters]\r\nC=/data\r\nF\r\n");
+  FileSaidNotes notes((dir_ / "said").string());
+  // One run: a memory of its own over the file, said lines counted.
+  const auto run = [&] {
+    std::vector<std::string> said;
+    SettingsLetterMemory memory(
+        OpenProfile(path_), [&said](const std::string& text) { said.push_back(text); }, &notes);
+    memory.Recall();
+    memory.Recall();
+    return said.size();
+  };
+  const std::string before = Stored();
+  EXPECT_EQ(run(), 1u) << "first run";
+  EXPECT_EQ(run(), 0u) << "the same lines again";
+  EXPECT_EQ(Stored(), before);
+  Store("[Letters]\r\nC=/data\r\nF\r\nE=/mnt/qb\r\n");
+  EXPECT_EQ(run(), 1u) << "after a change";
+  EXPECT_EQ(run(), 0u) << "and once only";
+  // Without notes (no home to keep them in) every run says it.
+  FileSaidNotes nowhere("");
+  std::vector<std::string> said;
+  for (int time = 0; time < 2; ++time) {
+    SettingsLetterMemory memory(
+        OpenProfile(path_), [&said](const std::string& text) { said.push_back(text); }, &nowhere);
+    memory.Recall();
+  }
+  EXPECT_EQ(said.size(), 2u);
 }
 
 // The limits' sections as a user may get them wrong: what the reader passes
