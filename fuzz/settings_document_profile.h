@@ -21,6 +21,8 @@ class DocumentProfile : public Profile {
     if (value.size() > kMaxValue) value.resize(kMaxValue);
     return value;
   }
+  SectionLines ReadSection(std::string_view section) override { return document_.Section(section); }
+  std::vector<std::string> SectionNames() override { return document_.SectionNames(); }
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     for (const ProfileEntry& entry : entries) document_.Set(entry.section, entry.key, entry.value);
     return true;

@@ -21,6 +21,7 @@
 #include "messages/errors.h"
 #include "messages/standard_error.h"
 #include "platform/linux/program_path.h"
+#include "settings/linux/said_notes.h"
 #include "settings/program_files.h"
 #include "ui/freedesktop/session_bus_notifier.h"
 #include "ui/headless_view.h"
@@ -97,7 +98,10 @@ int main(int argc, char** argv) {
       // A scheduled run with a stale DISPLAY still writes its log.
       SayOnStandardError(problem + "; writing QUORBEL.LOG without a window");
     }
-    LinuxDriveStack drives(files.settings_path);
+    // A refused line is said once after each change, not in every mail of
+    // a scheduled run.
+    FileSaidNotes said(SaidNotesPath(files.settings_path));
+    LinuxDriveStack drives(files.settings_path, &said);
     HeadlessView view;
     SessionBusNotifier notifier;
     TForm1 form(view, drives.workers(), files, argument_count, drives.access(), &notifier);

@@ -28,6 +28,15 @@ struct RememberedLetter {
   friend bool operator==(const RememberedLetter&, const RememberedLetter&) = default;
 };
 
+// A remembered line the source ignores, and why.
+struct LineComplaint {
+  RememberedLetter line;
+  std::string why;
+  // "F=/mnt/one: why": the line as its letter and drive spell it.
+  std::string Text() const { return std::string(1, line.letter) + "=" + line.drive + ": " + why; }
+  friend bool operator==(const LineComplaint&, const LineComplaint&) = default;
+};
+
 class LetterMemory {
  public:
   virtual ~LetterMemory() = default;
@@ -42,8 +51,8 @@ class LetterMemory {
   // recalled for as long as this memory lives.
   virtual void Keep(const std::vector<RememberedLetter>& lines) = 0;
   // A remembered line the source ignores, and why; said once however often
-  // the line is met.
-  virtual void Complain(const std::string& text) = 0;
+  // the line is met, and as the memory holds it.
+  virtual void Complain(const LineComplaint& complaint) = 0;
 
   // The lines to keep, decided from the lines held.
   using Decide =

@@ -1,19 +1,15 @@
 #include "settings/alert_limit.h"
 
+#include <algorithm>
 #include <limits>
 
+#include "settings/profile_text.h"
 #include "settings/value_forms.h"
 
 namespace quorbel {
 namespace {
 
 constexpr std::int32_t kUnreadable = std::numeric_limits<std::int32_t>::min();
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // Bytes in one of the units, or 0 for a letter that is none.
 std::uint64_t UnitBytes(char unit) {
@@ -57,13 +53,13 @@ LevelLimit ReadLevel(Profile& profile, std::string_view section, Level level, Le
                      std::vector<std::string>& problems) {
   const KeyNames keys = KeysOf(level);
   const std::string share = profile.ReadString(section, keys.share, "");
-  if (!Trimmed(share).empty()) {
+  if (!TrimBlanks(share).empty()) {
     const auto value = ParseUsedPercent(share, profile.DecimalSeparator());
     if (!value) problems.push_back(Problem(section, keys.share, share, "a share from 1 to 100"));
     base.used_percent = value.value_or(0);
   }
   const std::string floor = profile.ReadString(section, keys.floor, "");
-  if (!Trimmed(floor).empty()) {
+  if (!TrimBlanks(floor).empty()) {
     const auto value = ParseFreeBelow(floor);
     if (!value) problems.push_back(Problem(section, keys.floor, floor, "a size such as 100G"));
     base.free_below = value.value_or(0);
@@ -75,7 +71,7 @@ LevelLimit ReadLevel(Profile& profile, std::string_view section, Level level, Le
 std::int32_t ReadInodeShare(Profile& profile, std::string_view section, const char* key,
                             std::int32_t base, std::vector<std::string>& problems) {
   const std::string share = profile.ReadString(section, key, "");
-  if (Trimmed(share).empty()) return base;
+  if (TrimBlanks(share).empty()) return base;
   const auto value = ParseUsedPercent(share, profile.DecimalSeparator());
   if (!value) problems.push_back(Problem(section, key, share, "a share from 1 to 100"));
   return value.value_or(0);
@@ -87,11 +83,77 @@ InodeLimits ReadInodeLimits(Profile& profile, std::string_view section, InodeLim
           ReadInodeShare(profile, section, kInodesCriticalKey, base.critical_percent, problems)};
 }
 
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+constexpr std::string_view kLevelKeys[] = {"UsedPercent",         "FreeBelow",
+                                           "CriticalUsedPercent", "CriticalFreeBelow",
+                                           kInodesWarningKey,     kInodesCriticalKey};
+
+// "Alert", or "Alert" and one letter and a colon: a section the limits are
+// read from.
+bool IsAlertSection(std::string_view name) {
+  const std::string_view alert = kAlertSection;
+  if (name.size() < alert.size() || !SameName(name.substr(0, alert.size()), alert)) return false;
+  const std::string_view rest = name.substr(alert.size());
+  if (rest.empty()) return true;
+  return rest.size() == 3 && rest[0] == ' ' && Lower(rest[1]) >= 'a' && Lower(rest[1]) <= 'z' &&
+         rest[2] == ':';
+}
+
+// What the reader passes over in the limits' sections, which the user meant
+// to count: a section or a key written a second time (the first holds, as
+// for every setting), and a drive's section without its colon.
+void SayPassedOver(Profile& profile, std::vector<std::string>& problems) {
+  std::vector<std::string> seen;
+  const std::string_view alert = kAlertSection;
+  for (const std::string& name : profile.SectionNames()) {
+    const auto earlier = std::ranges::find_if(
+        seen, [&name](const std::string& other) { return SameName(other, name); });
+    if (earlier != seen.end()) {
+      if (IsAlertSection(name)) {
+        problems.push_back("[" + name + "]: a second section of that name; the first one holds");
+      }
+      continue;
+    }
+    seen.push_back(name);
+    if (!IsAlertSection(name)) {
+      // "Alert D" and the like: a drive's section as a user may write it.
+      if (name.size() > alert.size() && SameName(name.substr(0, alert.size()), alert) &&
+          (name[alert.size()] == ' ' || name[alert.size()] == '\t')) {
+        problems.push_back("[" + name + "]: not a section of limits (one drive's are [" +
+                           std::string(alert) + " F:]); ignored");
+      }
+      continue;
+    }
+    std::vector<const SectionLine*> held;
+    for (const SectionLine& line : profile.ReadSection(name)) {
+      if (!line.has_value) continue;
+      const bool level_key = std::ranges::any_of(
+          kLevelKeys, [&line](std::string_view key) { return SameName(key, line.key); });
+      if (!level_key) continue;
+      const auto first = std::ranges::find_if(
+          held, [&line](const SectionLine* other) { return SameName(other->key, line.key); });
+      if (first == held.end()) {
+        held.push_back(&line);
+        continue;
+      }
+      problems.push_back("[" + name + "] " + line.text + ": " + line.key +
+                         " a second time; the first, " + (*first)->text + ", holds");
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<std::int32_t> ParseUsedPercent(std::string_view text, char decimal_separator) {
-  text = Trimmed(text);
-  if (!text.empty() && text.back() == '%') text = Trimmed(text.substr(0, text.size() - 1));
+  text = TrimBlanks(text);
+  if (!text.empty() && text.back() == '%') text = TrimBlanks(text.substr(0, text.size() - 1));
   const std::int32_t value = ParseNumber(text, kUnreadable, decimal_separator);
   if (value == 0) return 0;
   if (value < kUsedPercentLimitMin || value > kUsedPercentLimitMax) return std::nullopt;
@@ -99,13 +161,13 @@ std::optional<std::int32_t> ParseUsedPercent(std::string_view text, char decimal
 }
 
 std::optional<std::uint64_t> ParseFreeBelow(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimBlanks(text);
   if (text == "0") return 0;
   if (!text.empty() && (text.back() == 'B' || text.back() == 'b')) text.remove_suffix(1);
   if (text.empty()) return std::nullopt;
   const std::uint64_t unit = UnitBytes(text.back());
   if (unit == 0) return std::nullopt;
-  text = Trimmed(text.substr(0, text.size() - 1));
+  text = TrimBlanks(text.substr(0, text.size() - 1));
   // Whole digits, then at most as many fraction digits as the unit has
   // places, so that the value is a whole number of bytes.
   std::uint64_t whole = 0;
@@ -130,6 +192,7 @@ std::optional<std::uint64_t> ParseFreeBelow(std::string_view text) {
 
 AlertLimits ReadAlertLimits(Profile& profile) {
   AlertLimits result;
+  SayPassedOver(profile, result.problems);
   DriveLimits defaults;
   defaults.warning = ReadLevel(profile, kAlertSection, Level::kWarning, {}, result.problems);
   defaults.critical = ReadLevel(profile, kAlertSection, Level::kCritical, {}, result.problems);

@@ -17,6 +17,17 @@ struct ProfileEntry {
   std::string value;
 };
 
+// One line of a section as the file holds it.
+struct SectionLine {
+  std::string key;    // before the "=", without the blanks around it
+  std::string value;  // as ReadString gives it
+  // The line as written, without the blanks around it: what a user is
+  // shown of a line the program passes over.
+  std::string text;
+  bool has_value = true;  // false for a line without "=", which names no key
+};
+using SectionLines = std::vector<SectionLine>;
+
 class Profile {
  public:
   virtual ~Profile() = default;
@@ -25,20 +36,20 @@ class Profile {
   // characters come back, as the profile calls' buffer allows.
   virtual std::string ReadString(std::string_view section, std::string_view key,
                                  std::string_view fallback) = 0;
-  // Every key of the section with its value, in the file's order, duplicates
-  // included, values trimmed and unquoted as ReadString gives them. Read from the file as it is
-  // at the call, not once: the remembered drive letters are read at every
-  // scan. Windows keeps its own letters, and its profile lists nothing.
-  virtual std::vector<std::pair<std::string, std::string>> ReadSection(
-      std::string_view /*section*/) {
-    return {};
-  }
+  // Every line of the first section of that name but blanks and comments,
+  // in the file's order, repeated keys included, values as ReadString gives
+  // them. Read from the file as it is at the call, not once: the remembered
+  // drive letters are read at every scan.
+  virtual SectionLines ReadSection(std::string_view section) = 0;
+  // The names of the file's sections in its order, each as often as its
+  // header stands there: the reader takes the first and passes over the
+  // others, which the user is told about.
+  virtual std::vector<std::string> SectionNames() = 0;
   // Writes the entries in order. False when a write failed.
   virtual bool WriteEntries(const std::vector<ProfileEntry>& entries) = 0;
 
   // The entries to write, made from a section's keys as the file holds them.
-  using SectionChange = std::function<std::vector<ProfileEntry>(
-      const std::vector<std::pair<std::string, std::string>>& held)>;
+  using SectionChange = std::function<std::vector<ProfileEntry>(const SectionLines& held)>;
   // Reads the section, hands it to change and writes what it gives back, as
   // one step: other runs of the program that change the file wait for it,
   // so that what change decided on is still what the file holds when its

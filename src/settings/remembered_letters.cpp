@@ -107,6 +107,20 @@ std::optional<std::string> Unescaped(std::string_view text) {
   return drive;
 }
 
+// The lines as written, in a few characters: what the notes of what was
+// said are kept against (FNV-1a).
+std::string SectionState(const SectionLines& held) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  for (const SectionLine& line : held) {
+    for (const char c : line.text + "\n") {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+  }
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
 std::vector<ProfileEntry> LetterEntries(const std::vector<RememberedLetter>& lines) {
   std::vector<ProfileEntry> entries;
   for (const RememberedLetter& line : lines) {
@@ -122,9 +136,6 @@ std::string FormatLetterValue(const RememberedLetter& line) {
   if (line.absent_since) {
     value.append(kAbsentOpen).append(FormatStamp(*line.absent_since)).append(kAbsentClose);
   }
-  // Blanks at the end of a value are not read back; quotes around it keep
-  // them.
-  if (!value.empty() && IsBlank(value.back())) value = "\"" + value + "\"";
   return value;
 }
 
@@ -166,18 +177,23 @@ std::optional<RememberedLetter> ParseLetterLine(std::string_view key, std::strin
   return line;
 }
 
-SettingsLetterMemory::SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say)
-    : profile_(std::move(profile)), say_(std::move(say)) {}
+SettingsLetterMemory::SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say,
+                                           SaidNotes* notes)
+    : profile_(std::move(profile)), say_(std::move(say)), notes_(notes) {}
 
-std::vector<RememberedLetter> SettingsLetterMemory::Parse(
-    const std::vector<std::pair<std::string, std::string>>& held) {
+std::vector<RememberedLetter> SettingsLetterMemory::Parse(const SectionLines& held) {
   std::vector<RememberedLetter> lines;
-  for (const auto& [key, value] : held) {
-    std::string why;
-    if (auto line = ParseLetterLine(key, value, why)) {
+  written_.clear();
+  state_ = SectionState(held);
+  for (const SectionLine& held_line : held) {
+    std::string why = "no \"=\" between a letter and a drive";
+    auto line =
+        held_line.has_value ? ParseLetterLine(held_line.key, held_line.value, why) : std::nullopt;
+    if (line) {
+      written_.emplace_back(*line, held_line.text);
       lines.push_back(std::move(*line));
     } else {
-      Complain(key + "=" + value + ": " + why + "; line ignored");
+      SayOnce(held_line.text + ": " + why + "; line ignored");
     }
   }
   ReplaceLetterLines(lines, unsaved_);
@@ -208,14 +224,13 @@ void SettingsLetterMemory::Keep(const std::vector<RememberedLetter>& lines) {
 std::vector<RememberedLetter> SettingsLetterMemory::Revise(const Decide& decide) {
   std::vector<RememberedLetter> after;
   std::vector<RememberedLetter> pending;
-  const bool written = profile_->ReviseSection(
-      kLettersSection, [&](const std::vector<std::pair<std::string, std::string>>& held) {
-        after = Parse(held);
-        const std::vector<RememberedLetter> keep = decide(after);
-        ReplaceLetterLines(after, keep);
-        pending = Pending(keep);
-        return LetterEntries(pending);
-      });
+  const bool written = profile_->ReviseSection(kLettersSection, [&](const SectionLines& held) {
+    after = Parse(held);
+    const std::vector<RememberedLetter> keep = decide(after);
+    ReplaceLetterLines(after, keep);
+    pending = Pending(keep);
+    return LetterEntries(pending);
+  });
   unsaved_ = written ? std::vector<RememberedLetter>{} : std::move(pending);
   return after;
 }
@@ -231,21 +246,21 @@ class SettingsLetterMemory::CarryingProfile : public Profile {
                          std::string_view fallback) override {
     return inner_->ReadString(section, key, fallback);
   }
-  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) override {
+  SectionLines ReadSection(std::string_view section) override {
     return inner_->ReadSection(section);
   }
+  std::vector<std::string> SectionNames() override { return inner_->SectionNames(); }
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     if (memory_.unsaved_.empty()) return inner_->WriteEntries(entries);
-    const bool written = inner_->ReviseSection(
-        kLettersSection, [&](const std::vector<std::pair<std::string, std::string>>& held) {
-          std::vector<ProfileEntry> all = entries;
-          for (const RememberedLetter& line : memory_.unsaved_) {
-            if (!GivenElsewhere(held, line)) {
-              all.push_back(LetterEntries({line}).front());
-            }
-          }
-          return all;
-        });
+    const bool written = inner_->ReviseSection(kLettersSection, [&](const SectionLines& held) {
+      std::vector<ProfileEntry> all = entries;
+      for (const RememberedLetter& line : memory_.unsaved_) {
+        if (!GivenElsewhere(held, line)) {
+          all.push_back(LetterEntries({line}).front());
+        }
+      }
+      return all;
+    });
     if (written) memory_.unsaved_.clear();
     return written;
   }
@@ -259,11 +274,11 @@ class SettingsLetterMemory::CarryingProfile : public Profile {
  private:
   // The file holds the line's letter for another drive: written by another
   // run, or by hand, since this run's write failed.
-  static bool GivenElsewhere(const std::vector<std::pair<std::string, std::string>>& held,
-                             const RememberedLetter& line) {
-    for (const auto& [key, value] : held) {
+  static bool GivenElsewhere(const SectionLines& held, const RememberedLetter& line) {
+    for (const SectionLine& held_line : held) {
+      if (!held_line.has_value) continue;
       std::string why;
-      const auto there = ParseLetterLine(key, value, why);
+      const auto there = ParseLetterLine(held_line.key, held_line.value, why);
       if (there && there->letter == line.letter) return there->drive != line.drive;
     }
     return false;
@@ -283,8 +298,19 @@ FileAccess SettingsLetterMemory::Carrying(FileAccess access) {
   return access;
 }
 
-void SettingsLetterMemory::Complain(const std::string& text) {
+void SettingsLetterMemory::Complain(const LineComplaint& complaint) {
+  for (const auto& [line, text] : written_) {
+    if (line == complaint.line) {
+      SayOnce(text + ": " + complaint.why);
+      return;
+    }
+  }
+  SayOnce(complaint.Text());
+}
+
+void SettingsLetterMemory::SayOnce(const std::string& text) {
   if (!said_.insert(text).second || !say_) return;
+  if (notes_ != nullptr && notes_->SaidBefore(state_, text)) return;
   say_(profile_->Path() + ": [" + kLettersSection + "] " + text);
 }
 

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "drives/letter_memory.h"
@@ -42,12 +43,24 @@ std::string FormatLetterValue(const RememberedLetter& line);
 std::optional<RememberedLetter> ParseLetterLine(std::string_view key, std::string_view value,
                                                 std::string& why);
 
+// Where a memory keeps, between runs, what it has said of its file, so that
+// a refused line is said once after each change of the [Letters] lines and
+// not at every run.
+class SaidNotes {
+ public:
+  virtual ~SaidNotes() = default;
+  // True when text was said before of the lines in the state named; else
+  // it is noted as said now.
+  virtual bool SaidBefore(const std::string& state, const std::string& text) = 0;
+};
+
 class SettingsLetterMemory : public LetterMemory {
  public:
   // Where the memory says what it ignores: one line of text each.
   using Say = std::function<void(const std::string& text)>;
 
-  SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say);
+  // Without notes, each text is said once for as long as the memory lives.
+  SettingsLetterMemory(std::unique_ptr<Profile> profile, Say say, SaidNotes* notes = nullptr);
 
   std::vector<RememberedLetter> Recall() override;
   // Lines the file refuses (read-only, protected, no room) stay with this
@@ -56,8 +69,8 @@ class SettingsLetterMemory : public LetterMemory {
   void Keep(const std::vector<RememberedLetter>& lines) override;
   // Under the settings file's lock, against its [Letters] as they are then.
   std::vector<RememberedLetter> Revise(const Decide& decide) override;
-  // Says "<file>: [Letters] <text>", once per text.
-  void Complain(const std::string& text) override;
+  // Says "<file>: [Letters] <line as written>: <why>", once per text.
+  void Complain(const LineComplaint& complaint) override;
 
   // The same access, whose profile of this memory's file also writes, with
   // the settings, the lines a failed write left with this memory: so that a
@@ -70,13 +83,20 @@ class SettingsLetterMemory : public LetterMemory {
  private:
   class CarryingProfile;
 
-  std::vector<RememberedLetter> Parse(const std::vector<std::pair<std::string, std::string>>& held);
+  std::vector<RememberedLetter> Parse(const SectionLines& held);
+  // Says "<file>: [Letters] <text>", once per text.
+  void SayOnce(const std::string& text);
   // The lines not yet written, with lines: what the next write must hold.
   std::vector<RememberedLetter> Pending(const std::vector<RememberedLetter>& lines) const;
 
   std::unique_ptr<Profile> profile_;
   Say say_;
   std::set<std::string> said_;
+  SaidNotes* notes_;
+  std::string state_;  // the [Letters] lines last read, for the notes
+  // The lines of the last reading with their text as the file holds it:
+  // a line is quoted to the user as they wrote it.
+  std::vector<std::pair<RememberedLetter, std::string>> written_;
   std::vector<RememberedLetter> unsaved_;  // not written yet: for this run until they are
 };
 

@@ -1,6 +1,7 @@
 // A profile held in memory that records every write and can refuse them.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,12 +27,24 @@ class FakeProfile : public Profile {
   }
   // Keys in the order they were first stored (the map keeps no order).
   std::vector<ProfileEntry> section_lines;
-  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) override {
-    std::vector<std::pair<std::string, std::string>> entries;
+  SectionLines ReadSection(std::string_view section) override {
+    SectionLines entries;
     for (const ProfileEntry& line : section_lines) {
-      if (line.section == section) entries.emplace_back(line.key, line.value);
+      if (line.section == section) {
+        entries.push_back({line.key, line.value, line.key + "=" + line.value, true});
+      }
     }
     return entries;
+  }
+  // The sections of the stored values and lines, each once.
+  std::vector<std::string> SectionNames() override {
+    std::vector<std::string> names;
+    const auto add = [&names](const std::string& name) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    };
+    for (const auto& [place, value] : values) add(place.first);
+    for (const ProfileEntry& line : section_lines) add(line.section);
+    return names;
   }
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     if (refuse_writes) return false;

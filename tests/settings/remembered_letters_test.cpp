@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/fake_profile.h"
+#include "settings/profile_text.h"
 
 namespace quorbel {
 namespace {
@@ -27,8 +28,8 @@ TEST(RememberedLetters, LinesReadBackAsWritten) {
       {{'D', "/", 0}, "/ (absent since 1970-01-01 00:00:00 UTC)"},
       {{'Z', "/dev/disk/by-id/usb-Generic_SD_MMC_0123-0:0", {}},
        "/dev/disk/by-id/usb-Generic_SD_MMC_0123-0:0"},
-      // Blanks at the end would be lost without the quotes.
-      {{'H', "/mnt/odd ", {}}, "\"/mnt/odd \""},
+      // Blanks at the end are the writer's to keep (in quotes).
+      {{'H', "/mnt/odd ", {}}, "/mnt/odd "},
       {{'J', "/mnt/leap", 951782400}, "/mnt/leap (absent since 2000-02-29 00:00:00 UTC)"},
       // Names that would not read back plainly are escaped, behind a
       // backslash no plain name starts with.
@@ -46,9 +47,8 @@ TEST(RememberedLetters, LinesReadBackAsWritten) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.value);
     EXPECT_EQ(FormatLetterValue(test.line), test.value);
-    // Read back as the file gives values: without one pair of quotes.
-    std::string stored = FormatLetterValue(test.line);
-    if (stored.front() == '"') stored = stored.substr(1, stored.size() - 2);
+    // Written and read back as the file's writer and reader spell values.
+    const std::string stored(ValueAsRead(ValueAsWritten(FormatLetterValue(test.line))));
     std::string why;
     const auto read = ParseLetterLine(std::string(1, test.line.letter), stored, why);
     ASSERT_TRUE(read) << why;
@@ -194,9 +194,13 @@ TEST(RememberedLetters, EachIgnoredLineIsSaidOnce) {
   Memory m;
   m.profile->section_lines.push_back({"Letters", "Drive", "/mnt/qa"});
   m.profile->section_lines.push_back({"Letters", "E", "/mnt/qb"});
+  LineComplaint root;
+  root.line.letter = 'C';
+  root.line.drive = "/data";
+  root.why = "C: is always the filesystem mounted at /; line ignored";
   for (int scan = 0; scan < 3; ++scan) {
     EXPECT_EQ(m.memory->Recall(), (std::vector<RememberedLetter>{{'E', "/mnt/qb", {}}}));
-    m.memory->Complain("C=/data: C: is always the filesystem mounted at /; line ignored");
+    m.memory->Complain(root);
   }
   EXPECT_EQ(
       m.said,

@@ -18,7 +18,7 @@ class RunLetterMemory : public LetterMemory {
   void Keep(const std::vector<RememberedLetter>& lines) override {
     ReplaceLetterLines(lines_, lines);
   }
-  void Complain(const std::string& /*text*/) override {}
+  void Complain(const LineComplaint& /*complaint*/) override {}
 
  private:
   std::vector<RememberedLetter> lines_;

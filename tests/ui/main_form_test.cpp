@@ -71,6 +71,8 @@ class KeptProfile : public Profile {
                          std::string_view fallback) override {
     return kept_.ReadString(section, key, fallback);
   }
+  SectionLines ReadSection(std::string_view section) override { return kept_.ReadSection(section); }
+  std::vector<std::string> SectionNames() override { return kept_.SectionNames(); }
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     return kept_.WriteEntries(entries);
   }

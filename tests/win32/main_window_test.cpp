@@ -40,6 +40,21 @@ class MapProfile : public Profile {
     const auto found = stored_.find({std::string(section), std::string(key)});
     return found == stored_.end() ? std::string(fallback) : found->second;
   }
+  SectionLines ReadSection(std::string_view section) override {
+    SectionLines lines;
+    for (const auto& [place, value] : stored_) {
+      if (place.first == section)
+        lines.push_back({place.second, value, place.second + "=" + value});
+    }
+    return lines;
+  }
+  std::vector<std::string> SectionNames() override {
+    std::vector<std::string> names;
+    for (const auto& [place, value] : stored_) {
+      if (names.empty() || names.back() != place.first) names.push_back(place.first);
+    }
+    return names;
+  }
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
     for (const ProfileEntry& entry : entries) stored_[{entry.section, entry.key}] = entry.value;
     return true;

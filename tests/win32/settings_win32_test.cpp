@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32/ansi_text.h"
 #include "settings/alert_limit.h"
@@ -102,6 +103,41 @@ TEST_F(Win32ProfileTest, HandAddedAlertSectionOutlivesEveryClose) {
   EXPECT_EQ(stored.rfind("[Alert]\r\nUsedPercent=90\r\n[Font]\r\n", 0), 0u) << stored;
   EXPECT_EQ(stored.find("UsedPercent", 20), std::string::npos) << stored;
   EXPECT_EQ(ReadAlertLimits(*OpenProfile(Utf8Of(ini_))).limits[2].warning.used_percent, 90);
+}
+
+// The same reading of sections as on Linux, through the system's calls:
+// every line as written, every header, what the reader passes over said.
+TEST_F(Win32ProfileTest, SectionsListEveryLineAndWhatIsPassedOverIsSaid) {
+  std::ofstream(ini_, std::ios::binary)
+      << "[Alert]\r\nUsedPercent=90\r\nusedpercent = 80\r\nLoose\r\n"
+         "[Alert D]\r\n[alert]\r\nFreeBelow=1G\r\n";
+  auto profile = OpenProfile(Utf8Of(ini_));
+  const SectionLines lines = profile->ReadSection("Alert");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].key, "usedpercent");
+  EXPECT_EQ(lines[1].value, "80");
+  EXPECT_EQ(lines[2].text, "Loose");
+  EXPECT_FALSE(lines[2].has_value);
+  EXPECT_EQ(profile->SectionNames(), (std::vector<std::string>{"Alert", "Alert D", "alert"}));
+  EXPECT_EQ(ReadAlertLimits(*profile).problems,
+            (std::vector<std::string>{
+                // The system's calls give a line without the blanks around
+                // its "=".
+                "[Alert] usedpercent=80: usedpercent a second time; the first, "
+                "UsedPercent=90, holds",
+                "[Alert D]: not a section of limits (one drive's are [Alert F:]); ignored",
+                "[alert]: a second section of that name; the first one holds"}));
+}
+
+// Blanks and quotes at a value's ends survive the system's writing and
+// reading, in the quotes the writer puts around them.
+TEST_F(Win32ProfileTest, ValuesReadBackAsTheyWereWritten) {
+  const std::vector<std::string> values = {"trail ", " lead", "\"quoted\"", "plain", ""};
+  auto profile = OpenProfile(Utf8Of(ini_));
+  for (const std::string& value : values) {
+    ASSERT_TRUE(profile->WriteEntries({{"Font", "Name", value}}));
+    EXPECT_EQ(OpenProfile(Utf8Of(ini_))->ReadString("Font", "Name", "x"), value) << value;
+  }
 }
 
 TEST_F(Win32ProfileTest, LongValueIsCutTo2047Characters) {

@@ -17,8 +17,9 @@ class LinuxDriveStack {
  public:
   // The letters are read from and written to the settings file at
   // settings_path; what is wrong with its [Letters] lines goes to standard
-  // error.
-  explicit LinuxDriveStack(const std::string& settings_path);
+  // error, once per change of them where notes keeps what was said (the
+  // window, which lives on, says each once in its life).
+  explicit LinuxDriveStack(const std::string& settings_path, SaidNotes* notes = nullptr);
   LinuxDriveStack(const LinuxDriveStack&) = delete;
   LinuxDriveStack& operator=(const LinuxDriveStack&) = delete;
 

@@ -9,6 +9,7 @@
 #include "drives/drive_states.h"
 #include "drives/linux/change_watch.h"
 #include "drives/linux/drive_letters.h"
+#include "drives/linux/lasting_letters.h"
 #include "drives/linux/monitored_mounts.h"
 #include "drives/linux/mount_measurements.h"
 #include "messages/errors.h"
@@ -30,10 +31,13 @@ using linux_drives::MountAnswer;
 std::map<std::string, char> HeldLetters(Profile& settings) {
   std::map<std::string, char> letters{{"/", kRootLetter}};
   std::string why;
-  for (const auto& [key, value] : settings.ReadSection(kLettersSection)) {
-    const auto line = ParseLetterLine(key, value, why);
-    if (!line || line->absent_since || line->drive == "/") continue;
-    letters.emplace(line->drive, static_cast<char>(std::toupper(line->letter)));
+  for (const SectionLine& held : settings.ReadSection(kLettersSection)) {
+    if (!held.has_value) continue;
+    const auto line = ParseLetterLine(held.key, held.value, why);
+    if (!line || line->absent_since) continue;
+    const std::string drive = NormalisedDrivePath(line->drive);
+    if (drive == "/") continue;
+    letters.emplace(drive, static_cast<char>(std::toupper(line->letter)));
   }
   return letters;
 }

@@ -15,39 +15,30 @@ struct Held {
   bool present = false;  // a drive of this picture has the letter
 };
 
-std::string LineText(const RememberedLetter& line) {
-  return std::string(1, line.letter) + "=" + line.drive;
-}
-
-// A name written by hand with a slash at its end still names the mount.
-std::string WithoutTrailingSlashes(std::string drive) {
-  while (drive.size() > 1 && drive.back() == '/') drive.pop_back();
-  return drive;
-}
-
 // The valid remembered lines by letter; each one ignored is said.
 std::array<Held, DriveCount> ValidLines(const std::vector<RememberedLetter>& remembered,
-                                        std::vector<std::string>& complaints) {
+                                        std::vector<LineComplaint>& complaints) {
   std::array<Held, DriveCount> held{};
   std::set<std::string> drives;
   for (const RememberedLetter& line : remembered) {
-    const std::string drive = WithoutTrailingSlashes(line.drive);
+    const std::string drive = NormalisedDrivePath(line.drive);
     if (line.letter < 'A' || line.letter > 'Z') continue;
     const auto index = static_cast<std::size_t>(line.letter - 'A');
     if (line.letter == kRootLetter) {
-      complaints.push_back(LineText(line) + ": " + kRootLetter +
-                           ": is always the filesystem mounted at /; line ignored");
+      complaints.push_back(
+          {line, kRootLetter + std::string(": is always the filesystem mounted at /; line ignored")});
     } else if (index < kFixedLetterCount) {
-      complaints.push_back(LineText(line) + ": " + line.letter +
-                           ": is kept for a floppy drive; line ignored");
+      complaints.push_back(
+          {line, line.letter + std::string(": is kept for a floppy drive; line ignored")});
     } else if (drive == "/") {
-      complaints.push_back(LineText(line) + ": / is always " + kRootLetter + ":; line ignored");
+      complaints.push_back({line, "/ is always " + std::string(1, kRootLetter) + ":; line ignored"});
     } else if (held[index].held) {
-      complaints.push_back(LineText(line) + ": " + line.letter +
-                           ": is named twice; the first line counts, this one is ignored");
+      complaints.push_back(
+          {line, line.letter +
+                     std::string(": is named twice; the first line counts, this one is ignored")});
     } else if (drives.contains(drive)) {
-      complaints.push_back(LineText(line) + ": " + drive +
-                           " already has a letter on an earlier line; line ignored");
+      complaints.push_back(
+          {line, drive + " already has a letter on an earlier line; line ignored"});
     } else {
       held[index] = {true, drive, line.absent_since, false};
       drives.insert(drive);
@@ -78,6 +69,16 @@ std::optional<std::size_t> LetterForNewDrive(const std::array<Held, DriveCount>&
 }
 
 }  // namespace
+
+std::string NormalisedDrivePath(const std::string& drive) {
+  std::string path;
+  for (const char c : drive) {
+    if (c == '/' && path.ends_with('/')) continue;
+    path.push_back(c);
+  }
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
 
 LinuxDriveLetters GiveLastingLetters(const DrivePicture& picture,
                                      const std::vector<RememberedLetter>& remembered,

@@ -21,8 +21,12 @@ struct LetterChanges {
   // drives back (their stamp gone), letters taken over from a drive away.
   std::vector<RememberedLetter> keep;
   // Remembered lines ignored, and why.
-  std::vector<std::string> complaints;
+  std::vector<LineComplaint> complaints;
 };
+
+// The drive a remembered line names, as the system reads the path: a
+// slash at its end, or two in a row, name the same mount as without.
+std::string NormalisedDrivePath(const std::string& drive);
 
 // The picture's A:, B: and C: stay as the fixed rules gave them; the other
 // drives, in the order the rules list them, get D: to Z: by the remembered

@@ -62,7 +62,7 @@ void LinuxDriveSource::TakePicture() {
         letters_ = GiveLastingLetters(picture, held, now, changes);
         return changes.keep;
       });
-  for (const std::string& complaint : changes.complaints) memory_.Complain(complaint);
+  for (const LineComplaint& complaint : changes.complaints) memory_.Complain(complaint);
   remembered_ = std::move(remembered);
   ids_known_ = mount_table_.from_kernel();
   have_picture_ = true;

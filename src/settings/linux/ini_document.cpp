@@ -2,31 +2,14 @@
 
 #include <cstddef>
 
+#include "settings/profile_text.h"
+
 namespace quorbel {
 namespace {
-
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kLf = "\n";
 constexpr std::string_view kCrLf = "\r\n";
-
-// One pair of the same quote around the whole value goes; a lone quote stays.
-std::string_view Unquote(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-      value.back() == value.front()) {
-    return value.substr(1, value.size() - 2);
-  }
-  return value;
-}
 
 char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -41,24 +24,24 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::string ValueOf(std::string_view key_line) {
-  return std::string(Unquote(Trim(key_line.substr(key_line.find('=') + 1))));
+  return std::string(ValueAsRead(key_line.substr(key_line.find('=') + 1)));
 }
 
 }  // namespace
 
 IniDocument::Line IniDocument::Classify(std::string text) {
   Line line;
-  const std::string_view trimmed = Trim(text);
+  const std::string_view trimmed = TrimBlanks(text);
   if (!trimmed.empty() && trimmed.front() == '[') {
     const std::size_t close = trimmed.find(']');
     line.is_section = true;
-    line.section = std::string(Trim(
+    line.section = std::string(TrimBlanks(
         trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
   } else if (!trimmed.empty() && trimmed.front() != ';') {
     const std::size_t equals = trimmed.find('=');
     if (equals != std::string_view::npos) {
       line.is_key = true;
-      line.key = std::string(Trim(trimmed.substr(0, equals)));
+      line.key = std::string(TrimBlanks(trimmed.substr(0, equals)));
     }
   }
   line.text = std::move(text);
@@ -95,19 +78,32 @@ IniDocument IniDocument::Parse(std::string_view text) {
   return document;
 }
 
-std::vector<std::pair<std::string, std::string>> IniDocument::Section(
-    std::string_view section) const {
-  std::vector<std::pair<std::string, std::string>> entries;
+SectionLines IniDocument::Section(std::string_view section) const {
+  SectionLines entries;
   bool in_section = false;
   for (const Line& line : lines_) {
     if (line.is_section) {
       if (in_section) break;
       in_section = SameName(line.section, section);
-    } else if (in_section && line.is_key) {
-      entries.emplace_back(line.key, ValueOf(line.text));
+      continue;
+    }
+    const std::string_view text = TrimBlanks(line.text);
+    if (!in_section || text.empty() || text.front() == ';') continue;
+    if (line.is_key) {
+      entries.push_back({line.key, ValueOf(line.text), std::string(text), true});
+    } else {
+      entries.push_back({"", "", std::string(text), false});
     }
   }
   return entries;
+}
+
+std::vector<std::string> IniDocument::SectionNames() const {
+  std::vector<std::string> names;
+  for (const Line& line : lines_) {
+    if (line.is_section) names.push_back(line.section);
+  }
+  return names;
 }
 
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
@@ -129,17 +125,29 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
 void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
   std::string text;
   text.reserve(key.size() + 1 + value.size());
-  text.append(key).append("=").append(value);
+  text.append(key).append("=").append(ValueAsWritten(value));
 
+  // A file a person ended without a line break keeps its last line as it
+  // is: nothing new goes after that line while another place will do.
+  const bool open_end = !lines_.empty() && lines_.back().end.empty();
   std::size_t i = 0;
   while (i < lines_.size() && !(lines_[i].is_section && SameName(lines_[i].section, section))) ++i;
   if (i == lines_.size()) {
+    std::size_t at = lines_.size();
+    if (open_end) {
+      // Before the last section, whose place in the file means nothing;
+      // lines before any section would change section, so not there.
+      std::size_t header = lines_.size();
+      while (header > 0 && !lines_[header - 1].is_section) --header;
+      if (header > 0) at = header - 1;
+    }
     std::string header;
     header.append("[").append(section).append("]");
-    lines_.push_back(Classify(std::move(header)));
-    lines_.back().end = line_end_;
-    lines_.push_back(Classify(std::move(text)));
-    lines_.back().end = line_end_;
+    Line added[2] = {Classify(std::move(header)), Classify(std::move(text))};
+    added[0].end = line_end_;
+    added[1].end = line_end_;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::begin(added),
+                  std::end(added));
     return;
   }
   // Past the header: update the key, or remember the section's last
@@ -152,8 +160,9 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
       lines_[j].end = end;
       return;
     }
-    if (!Trim(lines_[j].text).empty()) insert_at = j + 1;
+    if (!TrimBlanks(lines_[j].text).empty()) insert_at = j + 1;
   }
+  if (open_end && insert_at == lines_.size()) insert_at = i + 1;
   const auto added = lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert_at),
                                    Classify(std::move(text)));
   added->end = line_end_;

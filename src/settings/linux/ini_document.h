@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "settings/profile.h"
+
 namespace quorbel {
 
 class IniDocument {
@@ -21,11 +23,16 @@ class IniDocument {
   // blanks around them and, as those calls give them, without one pair of
   // matching quotes (double or single) around the whole value.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
-  // Every key line of the first section of that name, in order, with its
-  // value as Get gives it.
-  std::vector<std::pair<std::string, std::string>> Section(std::string_view section) const;
+  // Every line of the first section of that name but blanks and comments,
+  // in order, a key line's value as Get gives it.
+  SectionLines Section(std::string_view section) const;
+  // Every section header's name, in order, repeated ones included.
+  std::vector<std::string> SectionNames() const;
   // Updates the key in place, or adds it at the end of its section, or adds
-  // the section at the end of the file.
+  // the section at the end of the file; the value written so that Get gives
+  // it back. In a file whose last line has no end, new lines go where that
+  // line stays the last: a new key right after its section's header, a new
+  // section before the last one.
   void Set(std::string_view section, std::string_view key, std::string_view value);
 
   // The whole file behind the byte-order mark when the parsed text had one.

@@ -20,19 +20,15 @@ class IniProfile : public Profile {
 
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view fallback) override {
-    // Read once: the window reads all its values in one go at start-up.
-    if (!document_) {
-      std::string text;
-      ReadWholeFile(path_, text);  // missing or unreadable reads as empty: all defaults
-      document_ = IniDocument::Parse(text);
-    }
-    std::optional<std::string> value = document_->Get(section, key);
+    std::optional<std::string> value = Document().Get(section, key);
     if (!value) return std::string(fallback.substr(0, kMaxValue));
     if (value->size() > kMaxValue) value->resize(kMaxValue);
     return *value;
   }
 
-  std::vector<std::pair<std::string, std::string>> ReadSection(std::string_view section) override {
+  std::vector<std::string> SectionNames() override { return Document().SectionNames(); }
+
+  SectionLines ReadSection(std::string_view section) override {
     std::string text;
     ReadWholeFile(path_, text);  // missing or unreadable: nothing remembered
     return IniDocument::Parse(text).Section(section);
@@ -51,6 +47,16 @@ class IniProfile : public Profile {
   const std::string& Path() const override { return path_; }
 
  private:
+  // Read once: the window reads all its values in one go at start-up.
+  const IniDocument& Document() {
+    if (!document_) {
+      std::string text;
+      ReadWholeFile(path_, text);  // missing or unreadable reads as empty: all defaults
+      document_ = IniDocument::Parse(text);
+    }
+    return *document_;
+  }
+
   // One read, change and write under the lock. Start from the file as it is
   // now, so that whatever else it holds, edited by hand or written by
   // another run meanwhile, survives.

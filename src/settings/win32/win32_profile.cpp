@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <array>
+#include <vector>
 
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/system_error_text.h"
 #include "settings/profile.h"
+#include "settings/profile_text.h"
 #include "settings/program_files.h"
 #include "settings/win32/file_turn.h"
 #include "settings/win32/refused_writes.h"
@@ -33,6 +35,28 @@ std::wstring AsAnsiWide(std::string_view utf8) {
   return Utf8ToWide(AnsiToUtf8(Utf8ToAnsi(utf8)));
 }
 
+// A list of strings each ended by a nul, the list by a second one, from a
+// profile call that fills buffer and says how much it wrote; grown until
+// the whole list fits.
+template <typename Call>
+std::vector<std::wstring> NulSeparated(const Call& call) {
+  std::vector<wchar_t> buffer(4096);
+  DWORD written = 0;
+  for (;;) {
+    written = call(buffer.data(), static_cast<DWORD>(buffer.size()));
+    // The call says size less two when it had to cut the list.
+    if (written + 2 < buffer.size()) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  std::vector<std::wstring> items;
+  for (DWORD at = 0; at < written && buffer[at] != L'\0';) {
+    std::wstring item(buffer.data() + at);
+    at += static_cast<DWORD>(item.size()) + 1;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 class Win32Profile : public Profile {
  public:
   explicit Win32Profile(const std::string& path)
@@ -49,6 +73,36 @@ class Win32Profile : public Profile {
     GetPrivateProfileStringW(wide_section.c_str(), wide_key.c_str(), wide_fallback.c_str(),
                              value.data(), kValueBufferSize, wide_path_.c_str());
     return WideToUtf8(value.data());
+  }
+
+  SectionLines ReadSection(std::string_view section) override {
+    const std::wstring wide_section = Utf8ToWide(section);
+    SectionLines lines;
+    for (const std::wstring& wide : NulSeparated([&](wchar_t*buffer, DWORD size) {
+           return GetPrivateProfileSectionW(wide_section.c_str(), buffer, size, wide_path_.c_str());
+         })) {
+      const std::string text(TrimBlanks(WideToUtf8(wide)));
+      if (text.empty() || text.front() == ';') continue;
+      const std::size_t equals = text.find('=');
+      if (equals == std::string::npos) {
+        lines.push_back({"", "", text, false});
+      } else {
+        lines.push_back({std::string(TrimBlanks(std::string_view(text).substr(0, equals))),
+                         std::string(ValueAsRead(std::string_view(text).substr(equals + 1))), text,
+                         true});
+      }
+    }
+    return lines;
+  }
+
+  std::vector<std::string> SectionNames() override {
+    std::vector<std::string> names;
+    for (const std::wstring& wide : NulSeparated([&](wchar_t*buffer, DWORD size) {
+           return GetPrivateProfileSectionNamesW(buffer, size, wide_path_.c_str());
+         })) {
+      names.push_back(WideToUtf8(wide));
+    }
+    return names;
   }
 
   bool WriteEntries(const std::vector<ProfileEntry>& entries) override {
@@ -70,7 +124,7 @@ class Win32Profile : public Profile {
       // its default character, as the file has always held it.
       const std::wstring section = AsAnsiWide(entry.section);
       const std::wstring key = AsAnsiWide(entry.key);
-      const std::wstring value = AsAnsiWide(entry.value);
+      const std::wstring value = AsAnsiWide(ValueAsWritten(entry.value));
       if (!WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(),
                                       wide_path_.c_str())) {
         write_failure_ = SystemErrorText(GetLastError());

@@ -77,6 +77,9 @@ std::vector<Case> Cases() {
   cases.push_back({"a name written with a slash at its end names the mount",
                    {{'K', "/mnt/backup/", {}}},
                    {{{"/mnt/backup"}, {{'K', "/mnt/backup"}}}}});
+  cases.push_back({"a name written with two slashes in a row names the mount",
+                   {{'G', "/mnt//m1", {}}, {'H', "//mnt///m2//", {}}},
+                   {{{"/mnt/m2", "/mnt/m1"}, {{'G', "/mnt/m1"}, {'H', "/mnt/m2"}}}}});
   cases.push_back(
       {"reserved, repeated and root lines are ignored",
        {{'C', "/data", {}},
@@ -212,14 +215,15 @@ TEST(LastingLetters, SaysWhyEachIgnoredLineIsIgnored) {
                       {'G', "/", {}}},
                      100, changes);
   ASSERT_EQ(changes.complaints.size(), 5u);
-  EXPECT_EQ(changes.complaints[0],
+  EXPECT_EQ(changes.complaints[0].Text(),
             "C=/data: C: is always the filesystem mounted at /; line ignored");
-  EXPECT_EQ(changes.complaints[1], "B=/mnt/floppy: B: is kept for a floppy drive; line ignored");
-  EXPECT_EQ(changes.complaints[2],
+  EXPECT_EQ(changes.complaints[1].Text(),
+            "B=/mnt/floppy: B: is kept for a floppy drive; line ignored");
+  EXPECT_EQ(changes.complaints[2].Text(),
             "E=/mnt/two: E: is named twice; the first line counts, this one is ignored");
-  EXPECT_EQ(changes.complaints[3],
+  EXPECT_EQ(changes.complaints[3].Text(),
             "F=/mnt/one: /mnt/one already has a letter on an earlier line; line ignored");
-  EXPECT_EQ(changes.complaints[4], "G=/: / is always C:; line ignored");
+  EXPECT_EQ(changes.complaints[4].Text(), "G=/: / is always C:; line ignored");
 }
 
 }  // namespace

@@ -206,8 +206,9 @@ ChildOutcome InPrivateMountNamespace(const std::function<ChildOutcome()>& check)
 class PictureCounter : public testing::RunLetterMemory {
  public:
   PictureCounter() { testing::RunLetterMemory::Keep({{'C', "/srv/not-the-root", {}}}); }
-  void Complain(const std::string& text) override {
-    if (text.find("C: is always the filesystem mounted at /") != std::string::npos) ++pictures;
+  void Complain(const LineComplaint& complaint) override {
+    if (complaint.why.find("C: is always the filesystem mounted at /") != std::string::npos)
+      ++pictures;
   }
   int pictures = 0;
 };

@@ -75,9 +75,11 @@ TEST(IniDocument, LinesKeepTheirEnds) {
        "[Alert]\nUsedPercent=90\n; mine\n[Font]\nSize=10\n[Window]\nWidth=450\n"},
       {"crlf", "[Alert]\r\nUsedPercent=90\r\n[Font]\r\nSize=9\r\n",
        "[Alert]\r\nUsedPercent=90\r\n[Font]\r\nSize=10\r\n[Window]\r\nWidth=450\r\n"},
-      {"lf without the last end", "[Font]\nSize=9", "[Font]\nSize=10\n[Window]\nWidth=450\n"},
+      // The last line stays the last, still without an end: the new
+      // section goes before the last one.
+      {"lf without the last end", "[Font]\nSize=9", "[Window]\nWidth=450\n[Font]\nSize=10"},
       {"crlf without the last end", "[Font]\r\nSize=9",
-       "[Font]\r\nSize=10\r\n[Window]\r\nWidth=450\r\n"},
+       "[Window]\r\nWidth=450\r\n[Font]\r\nSize=10"},
       {"one line, no end", "; note", "; note\r\n[Window]\r\nWidth=450\r\n[Font]\r\nSize=10\r\n"},
       // Mixed by hand: each line as it was, new ones as the first.
       {"mixed", "[Font]\r\nSize=9\n; lf\n[Alert]\r\n",
@@ -164,6 +166,92 @@ TEST(IniDocument, ByteOrderMarkOnlyInFrontIsSetAside) {
     document.Set("Window", "Height", "250");
     EXPECT_EQ(document.Serialize(), c.serialized) << c.text;
   }
+}
+
+// A file a person ended without a line break keeps its last line byte for
+// byte when the program adds its own lines.
+TEST(IniDocument, ALastLineWithoutAnEndStaysAsItIs) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* serialized;  // after setting Letters D, a new key or section
+  } cases[] = {
+      {"another section last", "[Window]\nLeft=3\n[Mine]\nfoo=bar",
+       "[Window]\nLeft=3\n[Letters]\nD=/mnt/qa\n[Mine]\nfoo=bar"},
+      {"its own section last", "[Letters]\r\nE=/mnt/qb\r\n; pinned",
+       "[Letters]\r\nD=/mnt/qa\r\nE=/mnt/qb\r\n; pinned"},
+      {"a header last", "[Window]\nLeft=3\n[Mine]",
+       "[Window]\nLeft=3\n[Letters]\nD=/mnt/qa\n[Mine]"},
+      {"the key itself last", "[Letters]\nD=/mnt/old", "[Letters]\nD=/mnt/qa"},
+      // Lines before any section would fall into the new one: it goes after
+      // them, and the last of them takes an end.
+      {"no section at all", "; note", "; note\r\n[Letters]\r\nD=/mnt/qa\r\n"},
+      {"ended", "[Mine]\nfoo=bar\n", "[Mine]\nfoo=bar\n[Letters]\nD=/mnt/qa\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniDocument document = IniDocument::Parse(c.text);
+    document.Set("Letters", "D", "/mnt/qa");
+    EXPECT_EQ(document.Serialize(), c.serialized);
+    EXPECT_EQ(IniDocument::Parse(c.serialized).Get("Letters", "D"), "/mnt/qa");
+  }
+}
+
+// The writer spells a value so that the reader gives it back: quotes around
+// a value whose blanks or quotes at its ends the reader would take away, and
+// nothing added to any other.
+TEST(IniDocument, ValuesReadBackAsTheyWereSet) {
+  const struct {
+    const char* value;
+    const char* line;  // as written
+  } cases[] = {
+      {"Mono", "Name=Mono"},
+      {"Noto Sans", "Name=Noto Sans"},
+      {"", "Name="},
+      {"trail ", "Name=\"trail \""},
+      {"\tlead", "Name=\"\tlead\""},
+      {"\"quoted\"", "Name=\"\"quoted\"\""},
+      {"'single'", "Name=\"'single'\""},
+      {"\"", "Name=\""},
+      {"\"half", "Name=\"half"},
+      {"a \"b\"", "Name=a \"b\""},
+      {"'mixed\"", "Name='mixed\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    IniDocument document = IniDocument::Parse("");
+    document.Set("Font", "Name", c.value);
+    const std::string text = document.Serialize();
+    EXPECT_EQ(text, std::string("[Font]\r\n") + c.line + "\r\n");
+    EXPECT_EQ(IniDocument::Parse(text).Get("Font", "Name"), c.value);
+  }
+}
+
+// A section's lines as the file holds them, those without "=" too, and
+// every header, so that what the reader passes over can be said.
+TEST(IniDocument, SectionsListEveryLineAndEveryHeader) {
+  const IniDocument document = IniDocument::Parse(
+      "[Letters]\n"
+      "  d = \"/mnt/qa\"  \n"
+      "; a comment\n"
+      "\n"
+      "E\n"
+      "=/mnt/nokey\n"
+      "[Alert]\n"
+      "[letters]\n"
+      "F=/mnt/second\n");
+  const SectionLines lines = document.Section("LETTERS");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].key, "d");
+  EXPECT_EQ(lines[0].value, "/mnt/qa");
+  EXPECT_EQ(lines[0].text, "d = \"/mnt/qa\"");
+  EXPECT_TRUE(lines[0].has_value);
+  EXPECT_EQ(lines[1].text, "E");
+  EXPECT_FALSE(lines[1].has_value);
+  EXPECT_EQ(lines[2].key, "");
+  EXPECT_EQ(lines[2].value, "/mnt/nokey");
+  EXPECT_TRUE(lines[2].has_value);
+  EXPECT_EQ(document.SectionNames(), (std::vector<std::string>{"Letters", "Alert", "letters"}));
 }
 
 }  // namespace

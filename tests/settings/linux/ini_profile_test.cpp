@@ -18,6 +18,7 @@
 
 #include "messages/errors.h"
 #include "settings/alert_limit.h"
+#include "settings/linux/said_notes.h"
 #include "settings/profile.h"
 #include "settings/program_files.h"
 #include "settings/remembered_letters.h"
@@ -217,6 +218,87 @@ TEST_F(ProfileFileTest, RememberedLettersLeaveEveryOtherLineAsItWas) {
     const std::size_t letters = closed.find("D=/mnt/qa\r\n");
     EXPECT_NE(letters, std::string::npos) << closed;
     EXPECT_EQ(closed.find("D=", letters + 1), std::string::npos) << closed;
+  }
+}
+
+// What the user wrote is what they are shown: a refused line as written,
+// with its letter in the case it has, a line without "=" too, each once.
+TEST_F(ProfileFileTest, RefusedLettersAreQuotedAsWritten) {
+  Store("[Letters]\r\ne = /mnt/qa\r\nF\r\nd=sdb\r\n  g=/mnt/qa  \r\n");
+  std::vector<std::string> said;
+  SettingsLetterMemory memory(OpenProfile(path_),
+                              [&said](const std::string& text) { said.push_back(text); });
+  for (int scan = 0; scan < 2; ++scan) {
+    const std::vector<RememberedLetter> held = memory.Recall();
+    ASSERT_EQ(held.size(), 2u);
+    // As the drive source says of the second line naming one drive.
+    memory.Complain({held[1], "/mnt/qa already has a letter on an earlier line; line ignored"});
+  }
+  const std::string file = path_ + ": [Letters] ";
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      file + "F: no \"=\" between a letter and a drive; line ignored",
+                      file + "d=sdb: names no mount point or /dev/disk link; line ignored",
+                      file + "g=/mnt/qa: /mnt/qa already has a letter on an earlier line; "
+                             "line ignored"}));
+}
+
+// A scheduled run says a refused line once after each change of the lines,
+// not every time: what was said is noted outside the settings file, which
+// stays as it was.
+TEST_F(ProfileFileTest, RefusedLinesAreSaidOnceForEachChangeOfTheLines) {
+  Store("[Letters]\r\nC=/data\r\nF\r\n");
+  FileSaidNotes notes((dir_ / "said").string());
+  // One run: a memory of its own over the file, said lines counted.
+  const auto run = [&] {
+    std::vector<std::string> said;
+    SettingsLetterMemory memory(
+        OpenProfile(path_), [&said](const std::string& text) { said.push_back(text); }, &notes);
+    memory.Recall();
+    memory.Recall();
+    return said.size();
+  };
+  const std::string before = Stored();
+  EXPECT_EQ(run(), 1u) << "first run";
+  EXPECT_EQ(run(), 0u) << "the same lines again";
+  EXPECT_EQ(Stored(), before);
+  Store("[Letters]\r\nC=/data\r\nF\r\nE=/mnt/qb\r\n");
+  EXPECT_EQ(run(), 1u) << "after a change";
+  EXPECT_EQ(run(), 0u) << "and once only";
+  // Without notes (no home to keep them in) every run says it.
+  FileSaidNotes nowhere("");
+  std::vector<std::string> said;
+  for (int time = 0; time < 2; ++time) {
+    SettingsLetterMemory memory(
+        OpenProfile(path_), [&said](const std::string& text) { said.push_back(text); }, &nowhere);
+    memory.Recall();
+  }
+  EXPECT_EQ(said.size(), 2u);
+}
+
+// The limits' sections as a user may get them wrong: what the reader passes
+// over is said, with which one holds.
+TEST_F(ProfileFileTest, LimitsPassedOverAreSaid) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"a second [Alert]",
+       "[Alert]\nUsedPercent=90\n[Font]\n[alert]\nUsedPercent=80\n",
+       {"[alert]: a second section of that name; the first one holds"}},
+      {"a key twice",
+       "[Alert F:]\nFreeBelow=10G\nfreebelow = 20G\nOther=1\nOther=2\n",
+       {"[Alert F:] freebelow = 20G: freebelow a second time; the first, FreeBelow=10G, holds"}},
+      {"a drive without its colon",
+       "[Alert D]\nUsedPercent=90\n[Alerts]\n",
+       {"[Alert D]: not a section of limits (one drive's are [Alert F:]); ignored"}},
+      {"nothing wrong", "[Alert]\nUsedPercent=90\n[Alert F:]\nUsedPercent=95\n", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store(c.text);
+    auto profile = OpenProfile(path_);
+    EXPECT_EQ(ReadAlertLimits(*profile).problems, c.problems);
   }
 }
 
