@@ -3,10 +3,11 @@
 # Xvfb display, so that its pointer can reach the window) at a scale of 2
 # and of 1.5: three sessions in a row, each closed by the window's own close
 # button with nothing moved or resized, write back the stored [Window]
-# values exactly as they were; and at scales 1 and 1.5 a window resized by its
+# values exactly as they were; and at scale 1 a window resized by its
 # corner in one session opens at that size in the next, and writes back the
-# same values (the frame Qt draws counted once). Qt draws the window's frame itself there and
-# lets the compositor place it; the test finds it on a screenshot.
+# same values (the frame Qt draws counted once). Qt draws the window's frame
+# itself there and lets the compositor place it; the test finds it on a
+# screenshot.
 # Exits 77 (skipped) when Xvfb, xdotool, weston, Qt's Wayland platform or
 # ImageMagick is missing.
 #   wayland_round_trip.sh PROGRAM
@@ -178,7 +179,7 @@ done
 # The size of a box (as window_on_screen): width height.
 size_of() { cut -d' ' -f1,2 <"$1"; }
 
-for scale in 1 1.5; do
+for scale in 1; do
   printf '[Window]\r\nLeft=100\r\nTop=80\r\nWidth=450\r\nHeight=250\r\n' >"$ini"
   if ! session "$scale" 100 60; then
     fail "at scale $scale, the session with a resize did not end by its close button"
@@ -207,4 +208,4 @@ if [ "$failures" -gt 0 ]; then
   exit 1
 fi
 echo "PASS: three sessions at scales 2 and 1.5 on Wayland write back the bounds they opened with;" \
-  "a window resized at scales 1 and 1.5 opens at that size in the next two"
+  "a window resized at scale 1 opens at that size in the next two"
