@@ -53,6 +53,14 @@ inline constexpr char kRefreshName[] = "Button1";
 inline constexpr char kRefreshCaption[] = "REFRESH";
 inline constexpr DesignRect kRefreshRect{2, 10, 65, 25};  // in the panel
 
+// What a screen reader says of the report and of the group of boxes: the
+// form gives them no caption to read.
+inline constexpr char kReportAccessibleName[] = "Drive report";
+inline constexpr char kReportAccessibleDescription[] =
+    "The total, used and free space of each drive shown, one line per drive, under a header";
+inline constexpr char kBoxGroupAccessibleName[] = "Drive kinds shown";
+inline constexpr char kBoxGroupAccessibleDescription[] = "Which kinds of drive the report lists";
+
 struct BoxDesign {
   const char* name;     // the control's name (CBVHD...)
   const char* caption;  // what the box says

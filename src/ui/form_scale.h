@@ -49,8 +49,9 @@ constexpr WindowBounds DesignFromDpi(const WindowBounds& pixels, int dpi) {
 
 // The window's least size, in its own pixels at dpi. It is never narrower
 // than the least width (its outer width), nor so low that the bar, or the
-// report's first line above it, is cut off: its client area holds the bar
-// and one line of the report in the report's own font. How high that line
+// first drive line under the report's header, is cut off: its client area
+// holds the bar and the report's first kLeastReportLines lines in the
+// report's own font. How high a line
 // is and how much of the report view's height its edge and margins take
 // are the toolkit's to measure (report_line, report_margins), and so is the
 // window's own frame, which the least outer height adds.
@@ -58,9 +59,13 @@ constexpr std::int32_t LeastWidth(int dpi) {
   return ScaledToDpi(kMinimumWidth, dpi);
 }
 
+// The header and one drive line under it: a header alone tells nothing.
+inline constexpr std::int32_t kLeastReportLines = 2;
+
 constexpr std::int32_t LeastClientHeight(std::int32_t report_line, std::int32_t report_margins,
                                          int dpi) {
-  return ScaledToDpi(kBarHeight, dpi) + std::max(report_line, 1) + std::max(report_margins, 0);
+  return ScaledToDpi(kBarHeight, dpi) + kLeastReportLines * std::max(report_line, 1) +
+         std::max(report_margins, 0);
 }
 
 // Bounds as the window takes them at dpi, the one rule every window and the

@@ -441,7 +441,7 @@ TEST_F(MainWindowTest, RefreshScansAgainWithTheBoxesAsTheyAre) {
       << WideToUtf8(Report());
 }
 
-TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450NorLowerThanTheBarAndALine) {
+TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450NorLowerThanTheBarTheHeaderAndALine) {
   Open();
   HWND main = window_.hwnd();
   SetWindowPos(main, nullptr, 0, 0, 300, 220, SWP_NOMOVE | SWP_NOZORDER);
@@ -457,16 +457,28 @@ TEST_F(MainWindowTest, WindowIsNeverNarrowerThan450NorLowerThanTheBarAndALine) {
   limits.ptMinTrackSize = {1, 1};
   SendMessageW(main, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
   EXPECT_EQ(limits.ptMinTrackSize.x, 450);
-  // Below the least height: the window keeps the bar and a line of the
-  // report, and no more.
+  // Below the least height: the window keeps the bar, the report's header
+  // and the first drive line under it, and no more.
   MoveWindow(main, 10, 10, 600, 5, TRUE);
   GetWindowRect(main, &rect);
   EXPECT_EQ(rect.bottom - rect.top, limits.ptMinTrackSize.y);
   RECT client{}, report{};
   GetClientRect(main, &client);
-  GetClientRect(FindWindowExW(main, nullptr, L"Edit", nullptr), &report);
+  HWND edit = FindWindowExW(main, nullptr, L"Edit", nullptr);
+  GetClientRect(edit, &report);
   EXPECT_GE(client.bottom, 41 + report.bottom);
-  EXPECT_GT(report.bottom, 0);
+  // Where the header and the drive line start; a line is as high as the
+  // step between them.
+  const auto top_of_line = [edit](WPARAM line) {
+    const LRESULT first = SendMessageW(edit, EM_LINEINDEX, line, 0);
+    return static_cast<int>(
+        static_cast<short>(HIWORD(SendMessageW(edit, EM_POSFROMCHAR, first, 0))));
+  };
+  const int header_top = top_of_line(0);
+  const int line = top_of_line(1) - header_top;
+  ASSERT_GT(line, 0) << "the drive line lies under the header";
+  EXPECT_GE(report.bottom, header_top + 2 * line) << "the drive line shows whole";
+  EXPECT_LT(report.bottom, header_top + 3 * line) << "and no third line would";
 }
 
 // The form's font height in pixels, as a box holds it.

@@ -52,6 +52,8 @@ QCheckBox* MakeBox(QGroupBox& parent, QStyle& style, const QFont& font, BoxSlot 
 QPlainTextEdit* MakeReportView(QWidget& window) {
   auto* memo = new QPlainTextEdit(&window);
   memo->setObjectName(QStringLiteral("Memo1"));
+  memo->setAccessibleName(QString::fromLatin1(kReportAccessibleName));
+  memo->setAccessibleDescription(QString::fromLatin1(kReportAccessibleDescription));
   memo->setReadOnly(true);
   memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -62,8 +64,8 @@ QPlainTextEdit* MakeReportView(QWidget& window) {
   // After setReadOnly, which would put the text cursor back.
   memo->setCursor(Qt::ArrowCursor);
   memo->viewport()->setCursor(Qt::ArrowCursor);
-  // The window's least height (MainWindow) keeps one line of it in sight;
-  // the layout asks nothing more of it.
+  // The window's least height (MainWindow) keeps the header and one drive
+  // line of it in sight; the layout asks nothing more of it.
   memo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   // Stays only when creation fails before the first report.
   memo->setPlainText(QStringLiteral("Memo1"));
@@ -94,6 +96,8 @@ FormControls BuildFormControls(QWidget& window) {
 
   c.GroupBox1 = new QGroupBox(c.Panel2);
   c.GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+  c.GroupBox1->setAccessibleName(QString::fromLatin1(kBoxGroupAccessibleName));
+  c.GroupBox1->setAccessibleDescription(QString::fromLatin1(kBoxGroupAccessibleDescription));
   c.GroupBox1->setFixedWidth(kGroupBoxWidth);
   auto* box_style = new CheckBoxStyle;
   // Owned by the window, after the boxes that use it: they go first.

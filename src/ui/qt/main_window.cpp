@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -59,7 +60,10 @@ void MainWindow::BuildControls() {
   FollowReportFont();
 
   popup_menu_ = new BarPopupMenu(*this);
-  for (QWidget* widget : controls_.bar()) popup_menu_->AttachTo(*widget);
+  for (QWidget* widget : controls_.bar()) {
+    popup_menu_->AttachTo(*widget);
+    widget->installEventFilter(this);
+  }
   connect(popup_menu_->FontSize1, &QAction::triggered, this, &MainWindow::FontSize1Click);
 
   Timer1 = new QTimer(this);
@@ -370,6 +374,21 @@ void MainWindow::FollowPlace() {
       !ResizedFromPlace(now.size())) {
     resize(placed_->geometry.size());
   }
+}
+
+// Qt draws the focus ring only once the keyboard has moved the focus. The
+// form opens with the focus on REFRESH, where Space or Enter acts at once:
+// the ring shows it there from the start, and wherever the window's
+// activation puts the focus back. A click hides it, as it always does.
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::OtherFocusReason) {
+      setAttribute(Qt::WA_KeyboardFocusChange);
+      if (auto* widget = qobject_cast<QWidget*>(watched)) widget->update();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -75,6 +75,7 @@ class MainWindow : public QWidget, public FormView {
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -84,8 +85,9 @@ class MainWindow : public QWidget, public FormView {
   void BuildControls();
   void SetReportQFont(const QFont& font);
   void FollowFrame();
-  // The client height that shows the bar and one line of the report in its
-  // font now; kept as the window's minimum height whenever the font changes.
+  // The client height that shows the bar and the report's header and one
+  // drive line in its font now; kept as the window's minimum height whenever
+  // the font changes.
   int LeastClientHeight() const;
   void FollowReportFont();
   // The report font's line would make the least height more than the

@@ -5,6 +5,9 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -12,6 +15,7 @@
 #include <memory>
 
 #include "ui/form_design.h"
+#include "ui/qt/aligned_families.h"
 #include "ui/qt/outer_bounds.h"
 
 namespace quorbel::qt {
@@ -30,13 +34,97 @@ void HideEffects(QFontDialog& dialog) {
   }
 }
 
-void AddApplyButton(QFontDialog& dialog, const FontSetter& set_font) {
+// Qt's dialog lists as fixed-pitch only the faces fontconfig calls so, which
+// leaves out faces such as IPAGothic; with a writing system none of whose
+// faces fontconfig calls so ("Japanese") its list goes empty, and OK then
+// takes the application's proportional font. So the dialog lists every face
+// of the writing system and those that would not draw the report aligned are
+// hidden here each time it fills its list: its own rows and their numbers
+// stay as it knows them. A hidden face the dialog lands on (its match for a
+// font, or its first row) gives way to the last face offered, else to the
+// first one shown; with none shown, OK and Apply wait for one.
+class FamilyOffer {
+ public:
+  explicit FamilyOffer(QFontDialog& dialog) {
+    const QList<QListView*> lists = dialog.findChildren<QListView*>();
+    if (lists.isEmpty()) return;
+    list_ = lists.front();
+    QObject::connect(list_->model(), &QAbstractItemModel::modelReset, &dialog,
+                     [this] { HideUnaligned(); });
+    QObject::connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, &dialog,
+                     [this](const QModelIndex& now) { Settle(now); });
+    HideUnaligned();
+    Settle(list_->currentIndex());
+  }
+
+  // The face the dialog shows is one its list offers.
+  bool Offered() const {
+    if (list_ == nullptr) return true;
+    const QModelIndex now = list_->currentIndex();
+    return now.isValid() && !list_->isRowHidden(now.row());
+  }
+
+  // Buttons added after the list was first filled follow it from then on.
+  void FollowWith(QPushButton* button) {
+    if (button == nullptr) return;
+    buttons_ << button;
+    button->setEnabled(Offered());
+  }
+
+ private:
+  void HideUnaligned() {
+    const QAbstractItemModel& model = *list_->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      const QString family = model.index(row, 0).data().toString();
+      auto known = aligned_.find(family);
+      if (known == aligned_.end()) known = aligned_.insert(family, DrawsAlignedColumns(family));
+      list_->setRowHidden(row, !*known);
+    }
+    for (QPushButton* button : buttons_) button->setEnabled(Offered());
+  }
+
+  void Settle(const QModelIndex& now) {
+    if (settling_) return;
+    if (!now.isValid() || list_->isRowHidden(now.row())) {
+      const int row = RowToOffer();
+      if (row >= 0) {
+        settling_ = true;
+        list_->setCurrentIndex(list_->model()->index(row, 0));
+        settling_ = false;
+      }
+    }
+    if (Offered()) kept_ = list_->currentIndex().data().toString();
+    for (QPushButton* button : buttons_) button->setEnabled(Offered());
+  }
+
+  int RowToOffer() const {
+    const QAbstractItemModel& model = *list_->model();
+    int first = -1;
+    for (int row = 0; row < model.rowCount(); ++row) {
+      if (list_->isRowHidden(row)) continue;
+      if (model.index(row, 0).data().toString() == kept_) return row;
+      if (first < 0) first = row;
+    }
+    return first;
+  }
+
+  QListView* list_ = nullptr;
+  QHash<QString, bool> aligned_;
+  QString kept_;
+  QList<QPushButton*> buttons_;
+  bool settling_ = false;
+};
+
+void AddApplyButton(QFontDialog& dialog, FamilyOffer& offer, const FontSetter& set_font) {
   auto* buttons = dialog.findChild<QDialogButtonBox*>();
   if (buttons == nullptr) return;
   QPushButton* apply = buttons->addButton(QStringLiteral("Apply"), QDialogButtonBox::ApplyRole);
   apply->setObjectName(QStringLiteral("Apply"));
-  QObject::connect(apply, &QPushButton::clicked, &dialog,
-                   [&dialog, &set_font] { set_font(dialog.currentFont()); });
+  QObject::connect(apply, &QPushButton::clicked, &dialog, [&dialog, &offer, &set_font] {
+    if (offer.Offered()) set_font(dialog.currentFont());
+  });
+  offer.FollowWith(apply);
+  offer.FollowWith(buttons->button(QDialogButtonBox::Ok));
 }
 
 // The style of family nearest to a weight and slant: the slant first, as a
@@ -113,13 +201,15 @@ QPoint FontDialogPosition(const QRect& screen, const QSize& outer) {
 void RunReportFontDialog(QWidget& owner, const QFont& start, const FontSetter& set_font) {
   QFontDialog dialog(&owner);
   dialog.setObjectName(QStringLiteral("FontDialog1"));
-  dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::MonospacedFonts);
+  // Which faces are of fixed pitch is decided by FamilyOffer, not by Qt.
+  dialog.setOptions(QFontDialog::DontUseNativeDialog);
+  FamilyOffer offer(dialog);
   dialog.setCurrentFont(start);
   KeepStyleAcrossFaces(dialog);
   HideEffects(dialog);
-  AddApplyButton(dialog, set_font);
+  AddApplyButton(dialog, offer, set_font);
   PlaceOnScreen(dialog, owner);
-  if (dialog.exec() == QDialog::Accepted) set_font(dialog.selectedFont());
+  if (dialog.exec() == QDialog::Accepted && offer.Offered()) set_font(dialog.selectedFont());
 }
 
 }  // namespace quorbel::qt

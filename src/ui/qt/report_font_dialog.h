@@ -1,5 +1,6 @@
-// The font dialog of the pop-up menu's "Font" item: Qt's own dialog, fixed
-// pitch faces only, with an Apply button that changes the report at once.
+// The font dialog of the pop-up menu's "Font" item: Qt's own dialog, the
+// faces that draw the report's columns aligned only (ui/qt/aligned_families.h),
+// with an Apply button that changes the report at once.
 #pragma once
 
 #include <QFont>

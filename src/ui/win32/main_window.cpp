@@ -170,9 +170,10 @@ int MainWindow::MinimumWidth() const {
   return LeastWidth(pixels_per_inch_);
 }
 
-// The report shows whole lines only: one line of its font inside its edge,
-// below the text's inset at the top, which the edit control makes a pixel
-// or none depending on its height at the time: a fixed allowance stands in.
+// The report shows whole lines only: the header and one drive line of its
+// font inside its edge, below the text's inset at the top, which the edit
+// control makes a pixel or none depending on its height at the time: a
+// fixed allowance stands in.
 int MainWindow::LeastHeight() const {
   if (main_ == nullptr || report_ == nullptr) return 0;
   int line = 0;

@@ -92,8 +92,8 @@ class MainWindow : public FormView {
   void CheckDriveLetters();
   void LimitSize(WINDOWPOS& position) const;
   int MinimumWidth() const;
-  // The outer height that shows the bar and one line of the report in its
-  // font now, at the window's DPI.
+  // The outer height that shows the bar and the report's header and one
+  // drive line in its font now, at the window's DPI.
   int LeastHeight() const;
   // A window lower than that, after the report font grew, grows to it.
   void KeepLeastHeight();

@@ -1,15 +1,18 @@
 // The report font: faces that do not exist still draw fixed-pitch under
 // their remembered name, and the font dialog's Apply, OK and Cancel.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <cmath>
 
 #include "ui/qt/report_font.h"
 #include "ui/qt/report_font_dialog.h"
@@ -94,19 +97,160 @@ TEST_F(FontDialogTest, OkSetsTheReportFontAndCancelAloneChangesNothing) {
   EXPECT_EQ(Drawn().pointSize(), 16);
 }
 
+// Whether a face draws a report's columns aligned: its own glyphs, the
+// narrowest and the widest letters and the digits as wide as a space.
+bool AlignsColumns(const QString& family) {
+  QFont font(family);
+  font.setPixelSize(40);
+  font.setStyleStrategy(QFont::NoFontMerging);
+  const QFontMetricsF metrics(font);
+  const QString samples[] = {QStringLiteral("iiii"), QStringLiteral("WWWW"), QStringLiteral("0000"),
+                             QStringLiteral("(%):")};
+  const qreal spaces = metrics.horizontalAdvance(QStringLiteral("    "));
+  for (const QString& sample : samples) {
+    for (const QChar character : sample) {
+      if (!metrics.inFont(character)) return false;
+    }
+    if (std::abs(metrics.horizontalAdvance(sample) - spaces) > 0.05) return false;
+  }
+  return spaces > 0;
+}
+
+// The faces the dialog's family list shows, in its order.
+QStringList ShownFamilies(QWidget& dialog) {
+  QStringList shown;
+  const QList<QListView*> lists = dialog.findChildren<QListView*>();
+  if (lists.isEmpty()) return shown;
+  const QListView& list = *lists.front();
+  for (int row = 0; row < list.model()->rowCount(); ++row) {
+    if (!list.isRowHidden(row)) shown << list.model()->index(row, 0).data().toString();
+  }
+  return shown;
+}
+
+QString CurrentFamilyRow(QWidget& dialog) {
+  const QListView& list = *dialog.findChildren<QListView*>().front();
+  const QModelIndex now = list.currentIndex();
+  if (!now.isValid() || list.isRowHidden(now.row())) return {};
+  return now.data().toString();
+}
+
+// Picks a writing system in the dialog's combo box, as a click on it does.
+void PickWritingSystem(QWidget& dialog, QFontDatabase::WritingSystem system) {
+  auto* combo = dialog.findChild<QComboBox*>();
+  ASSERT_NE(combo, nullptr);
+  ASSERT_GT(combo->count(), static_cast<int>(system));
+  combo->setCurrentIndex(static_cast<int>(system));
+  Q_EMIT combo->activated(static_cast<int>(system));
+}
+
+// Faces whose CJK glyphs are twice as wide are not of fixed pitch to the
+// system, yet draw the report aligned: they are listed beside the others,
+// each once. The Japanese writing system once emptied the list, and OK then
+// applied the application's proportional font.
+TEST_F(FontDialogTest, ListsTheAlignedFacesOfEveryWritingSystemAndAppliesOnlyThose) {
+  Open();
+  window->SetReportFont({faces_.at(0).toStdString(), 10});
+  QStringList any;
+  QStringList japanese;
+  QString picked;
+  bool open_after_ok = false;
+  ModalHand hand([&](QWidget& dialog) {
+    any = ShownFamilies(dialog);
+    PickWritingSystem(dialog, QFontDatabase::Japanese);
+    japanese = ShownFamilies(dialog);
+    picked = CurrentFamilyRow(dialog);
+    Button(dialog, QDialogButtonBox::Ok)->click();
+    open_after_ok = dialog.isVisible();
+    if (open_after_ok) Button(dialog, QDialogButtonBox::Cancel)->click();
+  });
+  window->FontSize1Click();
+  ASSERT_EQ(hand.seen(), 1);
+
+  for (const QString& family : any) {
+    EXPECT_TRUE(AlignsColumns(family)) << family.toStdString() << " is listed";
+    EXPECT_EQ(any.count(family), 1) << family.toStdString() << " is listed more than once";
+  }
+  for (const QString& family : faces_) EXPECT_TRUE(any.contains(family)) << family.toStdString();
+  const QStringList installed = QFontDatabase::families();
+  for (const char* wide : {"IPAGothic", "Noto Sans Mono CJK JP"}) {
+    const QString family = QString::fromLatin1(wide);
+    if (!installed.contains(family)) continue;
+    EXPECT_TRUE(any.contains(family)) << wide << " draws aligned and is not listed";
+    EXPECT_TRUE(japanese.contains(family)) << wide << " is not listed for Japanese";
+  }
+  for (const char* proportional : {"DejaVu Sans", "IPAPGothic", "Noto Sans CJK JP"}) {
+    EXPECT_FALSE(any.contains(QString::fromLatin1(proportional))) << proportional;
+    EXPECT_FALSE(japanese.contains(QString::fromLatin1(proportional))) << proportional;
+  }
+
+  for (const QString& family : japanese) {
+    EXPECT_TRUE(AlignsColumns(family)) << family.toStdString() << " is listed for Japanese";
+    EXPECT_TRUE(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese))
+        << family.toStdString();
+  }
+  if (japanese.isEmpty()) {
+    // Nothing offered: OK waits and the report keeps its face.
+    EXPECT_TRUE(open_after_ok);
+    EXPECT_EQ(window->GetReportFont().name, faces_.at(0).toStdString());
+  } else {
+    EXPECT_TRUE(japanese.contains(picked)) << "the dialog shows " << picked.toStdString();
+    EXPECT_FALSE(open_after_ok);
+    EXPECT_EQ(window->GetReportFont().name, picked.toStdString());
+    EXPECT_TRUE(AlignsColumns(Drawn().family())) << Drawn().family().toStdString();
+  }
+}
+
+// A writing system none of whose faces draws aligned leaves the list empty:
+// neither OK nor Apply takes the face the dialog then shows.
+TEST_F(FontDialogTest, WithNoFaceListedNeitherOkNorApplyChangesTheReport) {
+  QFontDatabase::WritingSystem bare = QFontDatabase::Any;
+  for (const QFontDatabase::WritingSystem system : QFontDatabase::writingSystems()) {
+    bool any_aligned = false;
+    for (const QString& family : QFontDatabase::families(system)) {
+      if (AlignsColumns(family)) any_aligned = true;
+    }
+    if (!any_aligned) bare = system;
+  }
+  if (bare == QFontDatabase::Any) GTEST_SKIP() << "every writing system has an aligned face";
+  Open();
+  const ReportFont before{faces_.at(0).toStdString(), 11};
+  window->SetReportFont(before);
+  QStringList shown;
+  bool ok_enabled = true;
+  bool open_after_ok = false;
+  ReportFont after_apply;
+  ModalHand hand([&](QWidget& dialog) {
+    PickWritingSystem(dialog, bare);
+    shown = ShownFamilies(dialog);
+    ok_enabled = Button(dialog, QDialogButtonBox::Ok)->isEnabled();
+    Apply(dialog)->click();
+    after_apply = window->GetReportFont();
+    Button(dialog, QDialogButtonBox::Ok)->click();
+    open_after_ok = dialog.isVisible();
+    if (open_after_ok) Button(dialog, QDialogButtonBox::Cancel)->click();
+  });
+  window->FontSize1Click();
+  ASSERT_EQ(hand.seen(), 1);
+  EXPECT_TRUE(shown.isEmpty()) << shown.join(QStringLiteral(", ")).toStdString();
+  EXPECT_FALSE(ok_enabled);
+  EXPECT_TRUE(open_after_ok);
+  EXPECT_EQ(after_apply, before);
+  EXPECT_EQ(window->GetReportFont(), before);
+}
+
 TEST_F(FontDialogTest, ListsFixedPitchFacesStartsFromTheDrawnFontAndOffersNoEffects) {
   Open();
   window->SetReportFont({"Terminal", 11});
   QFont start;
-  bool monospaced_only = false;
+  QStringList shown;
   bool native = true;
   bool effects_shown = false;
   int sample_height = 0;
   ModalHand hand([&](QWidget& dialog) {
     auto& fonts = static_cast<QFontDialog&>(dialog);
     start = fonts.currentFont();
-    monospaced_only = fonts.testOption(QFontDialog::MonospacedFonts) &&
-                      !fonts.testOption(QFontDialog::ProportionalFonts);
+    shown = ShownFamilies(fonts);
     native = !fonts.testOption(QFontDialog::DontUseNativeDialog);
     for (QWidget* check : fonts.findChildren<QCheckBox*>()) {
       if (check->isVisible()) effects_shown = true;
@@ -117,7 +261,9 @@ TEST_F(FontDialogTest, ListsFixedPitchFacesStartsFromTheDrawnFontAndOffersNoEffe
     Button(fonts, QDialogButtonBox::Cancel)->click();
   });
   window->FontSize1Click();
-  EXPECT_TRUE(monospaced_only);
+  EXPECT_FALSE(shown.isEmpty());
+  for (const QString& family : shown) EXPECT_TRUE(AlignsColumns(family)) << family.toStdString();
+  EXPECT_TRUE(shown.contains(Drawn().family()));
   EXPECT_FALSE(native);
   EXPECT_EQ(start.family(), Drawn().family());
   EXPECT_EQ(start.pointSize(), 11);

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOptionButton>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include "ui/qt/outer_bounds.h"
 #include "window_fixture.h"
@@ -186,23 +189,34 @@ TEST_F(LayoutTest, WindowIsNeverLeftNarrowerThan450) {
   EXPECT_EQ(window->minimumWidth(), 450 - frame.left() - frame.right());
 }
 
-// The report's first line where the view lays it out, in its viewport: the
-// text cursor's rectangle at the start is as high as that line.
-QRectF FirstLine(QPlainTextEdit& memo) {
-  QTextCursor start(memo.document());
-  start.movePosition(QTextCursor::Start);
+// A line of the report (0 the header) where the view lays it out, in its
+// viewport: the text cursor's rectangle at the line's start is as high as
+// that line.
+QRectF ReportLine(QPlainTextEdit& memo, int line) {
+  QTextCursor start(memo.document()->findBlockByNumber(line));
   return memo.cursorRect(start);
 }
 
-bool FirstLineShows(QPlainTextEdit& memo) {
-  const QRectF line = FirstLine(memo);
-  return !line.isEmpty() && line.top() >= 0 && line.bottom() <= memo.viewport()->height();
+// The header and the first drive line under it, both whole. A header
+// wider than the view wraps (as the report always does): then its first two
+// rows show whole, as a line of that font is what the least height counts.
+bool HeaderAndFirstDriveShow(QPlainTextEdit& memo) {
+  if (memo.document()->blockCount() < 2) return false;
+  const QRectF header = ReportLine(memo, 0);
+  if (header.isEmpty() || header.top() < 0) return false;
+  if (memo.document()->firstBlock().layout()->lineCount() > 1) {
+    return header.top() + 2 * header.height() <= memo.viewport()->height();
+  }
+  const QRectF drive = ReportLine(memo, 1);
+  return !drive.isEmpty() && drive.top() >= header.bottom() &&
+         drive.bottom() <= memo.viewport()->height();
 }
 
-// However low it is asked to be, the window keeps the bar and the report's
-// first line, in the report's own font, in sight; no lower a window would
-// do, and a larger font raises the least height with it.
-TEST_F(LayoutTest, WindowIsNeverLowerThanTheBarAndOneLineOfTheReport) {
+// However low it is asked to be, the window keeps the bar, the report's
+// header and the first drive line under it, in the report's own font, in
+// sight; no lower a window would do, and a larger font raises the least
+// height with it.
+TEST_F(LayoutTest, WindowIsNeverLowerThanTheBarTheHeaderAndOneDriveLine) {
   Open();
   for (const int points : {10, 6, 20, 48}) {
     SCOPED_TRACE(points);
@@ -212,11 +226,12 @@ TEST_F(LayoutTest, WindowIsNeverLowerThanTheBarAndOneLineOfTheReport) {
       ASSERT_EQ(window->height(), window->minimumHeight());
       const qt::FormControls& c = controls();
       EXPECT_EQ(c.Panel2->geometry(), QRect(0, window->height() - 41, 500, 41));
-      EXPECT_TRUE(FirstLineShows(*c.Memo1)) << "viewport " << c.Memo1->viewport()->height();
+      EXPECT_TRUE(HeaderAndFirstDriveShow(*c.Memo1))
+          << "viewport " << c.Memo1->viewport()->height();
     }
-    // Room for a second line would be more than the least.
-    const QRectF line = FirstLine(*controls().Memo1);
-    EXPECT_LT(controls().Memo1->viewport()->height(), line.bottom() + line.height());
+    // Room for a third line would be more than the least.
+    const QRectF header = ReportLine(*controls().Memo1, 0);
+    EXPECT_LT(controls().Memo1->viewport()->height(), header.top() + 3 * header.height());
     window->resize(500, 400);
     EXPECT_EQ(window->height(), 400) << "larger heights are kept";
   }
@@ -225,7 +240,7 @@ TEST_F(LayoutTest, WindowIsNeverLowerThanTheBarAndOneLineOfTheReport) {
   const int least_small = window->height();
   window->SetReportFont({"Monospace", 40});
   EXPECT_GT(window->height(), least_small) << "a larger font grows a window at its least";
-  EXPECT_TRUE(FirstLineShows(*controls().Memo1));
+  EXPECT_TRUE(HeaderAndFirstDriveShow(*controls().Memo1));
 }
 
 }  // namespace

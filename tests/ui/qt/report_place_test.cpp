@@ -28,9 +28,10 @@ class ReportPlaceTest : public QtWindowTest {
   // about to copy them leaves it.
   void ReadTheBottom() {
     Open();
-    // Room for a few lines, far fewer than the report holds.
+    // Room for a few lines, far fewer than the report holds: the least
+    // height's two and three more.
     window->resize(window->width(),
-                   window->minimumHeight() + 4 * controls().Memo1->fontMetrics().height());
+                   window->minimumHeight() + 3 * controls().Memo1->fontMetrics().height());
     QApplication::processEvents();
     QPlainTextEdit& memo = *controls().Memo1;
     QScrollBar& bar = *memo.verticalScrollBar();

@@ -3,8 +3,11 @@
 # Xvfb display, so that its pointer can reach the window) at a scale of 2
 # and of 1.5: three sessions in a row, each closed by the window's own close
 # button with nothing moved or resized, write back the stored [Window]
-# values exactly as they were. Qt draws the window's frame itself there and
-# lets the compositor place it; the test finds it on a screenshot.
+# values exactly as they were; and at scale 1 a window resized by its
+# corner in one session opens at that size in the next, and writes back the
+# same values (the frame Qt draws counted once). Qt draws the window's frame
+# itself there and lets the compositor place it; the test finds it on a
+# screenshot.
 # Exits 77 (skipped) when Xvfb, xdotool, weston, Qt's Wayland platform or
 # ImageMagick is missing.
 #   wayland_round_trip.sh PROGRAM
@@ -99,13 +102,30 @@ window_settled() {
   return 1
 }
 
-# session SCALE: starts the program, and closes it with the close button
-# at the right of the title bar Qt draws (18 pixels wide, 8 from the right
-# edge past a 3-pixel border, centred in a 30-pixel bar, at any scale).
-# Each click has 10 s to end the program, however slowly a loaded machine
-# lets it write its settings.
+# drag_corner BOX DX DY: drags the bottom-right corner of the window whose
+# box is BOX (as window_on_screen) by DX, DY, in steps as a hand does.
+drag_corner() {
+  local w h x y step
+  read -r w h x y <<<"$1"
+  DISPLAY=$x_display xdotool mousemove $((x + w - 2)) $((y + h - 2)) mousedown 1
+  for step in 1 2 3 4 5; do
+    sleep 0.1
+    DISPLAY=$x_display xdotool mousemove $((x + w - 2 + $2 * step / 5)) $((y + h - 2 + $3 * step / 5))
+  done
+  sleep 0.2
+  DISPLAY=$x_display xdotool mouseup 1
+}
+
+# session SCALE [DX DY]: starts the program, with DX and DY resizes its
+# window by its corner, and closes it with the close button at the right of
+# the title bar Qt draws (18 pixels wide, 8 from the right edge past a
+# 3-pixel border, centred in a 30-pixel bar, at any scale). The window's
+# box as it opened is left in $work/opened, and as it was closed in
+# $work/closed. Each click has 10 s to end the program, however slowly a
+# loaded machine lets it write its settings.
 session() {
-  local try w="" h="" x="" y="" box
+  local try w="" h="" x="" y="" box resized=""
+  rm -f "$work/opened" "$work/closed"
   WAYLAND_DISPLAY=quorbel-test QT_QPA_PLATFORM=wayland QT_SCALE_FACTOR=$1 DISPLAY="" \
     ./quorbel >>"$work/app.log" 2>&1 &
   app_pid=$!
@@ -115,6 +135,16 @@ session() {
       echo "try $try: no window that stayed in place for two screenshots within about 30 s"
       continue
     fi
+    [ -e "$work/opened" ] || echo "$box" >"$work/opened"
+    if [ $# -eq 3 ] && [ -z "$resized" ]; then
+      drag_corner "$box" "$2" "$3"
+      resized=yes
+      if ! box=$(window_settled); then
+        echo "try $try: no window that stayed in place after the resize"
+        continue
+      fi
+    fi
+    echo "$box" >"$work/closed"
     read -r w h x y <<<"$box"
     DISPLAY=$x_display xdotool mousemove $((x + w - 20)) $((y + 15)) click 1
     gone_within 10 "$app_pid" && break
@@ -146,9 +176,36 @@ for scale in 2 1.5; do
   done
 done
 
+# The size of a box (as window_on_screen): width height.
+size_of() { cut -d' ' -f1,2 <"$1"; }
+
+for scale in 1; do
+  printf '[Window]\r\nLeft=100\r\nTop=80\r\nWidth=450\r\nHeight=250\r\n' >"$ini"
+  if ! session "$scale" 100 60; then
+    fail "at scale $scale, the session with a resize did not end by its close button"
+    continue
+  fi
+  resized=$(size_of "$work/closed")
+  [ "$resized" != "$(size_of "$work/opened")" ] ||
+    fail "at scale $scale, the drag on the corner left the window at $resized"
+  stored=$(window_values)
+  for run in 1 2; do
+    if ! session "$scale"; then
+      fail "at scale $scale, session $run after the resize did not end by its close button"
+      break
+    fi
+    [ "$(size_of "$work/opened")" = "$resized" ] ||
+      fail "at scale $scale, session $run after the resize opened at $(size_of "$work/opened")," \
+        "not at $resized as it was closed"
+    [ "$(window_values)" = "$stored" ] ||
+      fail "at scale $scale, session $run after the resize wrote $(window_values)instead of $stored"
+  done
+done
+
 if [ "$failures" -gt 0 ]; then
   echo "--- program output"
   cat "$work/app.log"
   exit 1
 fi
-echo "PASS: three sessions at scales 2 and 1.5 on Wayland write back the bounds they opened with"
+echo "PASS: three sessions at scales 2 and 1.5 on Wayland write back the bounds they opened with;" \
+  "a window resized at scale 1 opens at that size in the next two"

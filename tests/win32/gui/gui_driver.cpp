@@ -915,9 +915,9 @@ void Keys(const std::wstring& exe, const std::wstring& work) {
 }
 
 // The bar lies whole in the window's client area, and the report above it
-// shows its first line whole, but not a second: the window is no higher
-// than that takes.
-void CheckBarAndOneLine(HWND main, const std::string& name) {
+// shows its header and the first drive line whole, but not a third line:
+// the window is no higher than that takes.
+void CheckBarHeaderAndOneDrive(HWND main, const std::string& name) {
   RECT client{}, bar{};
   GetClientRect(main, &client);
   GetWindowRect(FindDescendant(main, kIdBar), &bar);
@@ -929,11 +929,11 @@ void CheckBarAndOneLine(HWND main, const std::string& name) {
   GetClientRect(report, &view);
   const int first_top = static_cast<short>(HIWORD(SendMessageW(report, EM_POSFROMCHAR, 0, 0)));
   const int line = LineHeight(report);
-  Expect(line > 0 && view.bottom >= first_top + line,
-         name + ": the report's first line shows whole (" + std::to_string(view.bottom) +
-             " pixels for a line of " + std::to_string(line) + ")");
-  Expect(view.bottom < first_top + 2 * line,
-         name + ": the window is no higher than one line takes (" + std::to_string(view.bottom) +
+  Expect(line > 0 && view.bottom >= first_top + 2 * line,
+         name + ": the header and the first drive line show whole (" + std::to_string(view.bottom) +
+             " pixels for lines of " + std::to_string(line) + ")");
+  Expect(view.bottom < first_top + 3 * line,
+         name + ": the window is no higher than two lines take (" + std::to_string(view.bottom) +
              " pixels for lines of " + std::to_string(line) + ")");
 }
 
@@ -964,7 +964,7 @@ void Heights(const std::wstring& exe, const std::wstring& work) {
     HWND main = WaitForTopWindow(program.process_id(), L"Quorbel", nullptr, true);
     if (!Expect(main != nullptr, name + ": the main window appears")) continue;
     Sleep(300);
-    CheckBarAndOneLine(main, name);
+    CheckBarHeaderAndOneDrive(main, name);
     const int height = WindowHeight(main);
     if (least == 0) least = height;
     Expect(height == least, name + " opens " + std::to_string(height) + " high, not " +
