@@ -83,7 +83,7 @@ void BM_MeasureInChildren(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const linux_drives::ListedMount& point : points) {
-      auto child = linux_drives::ChildMeasurement::Start(point, &linux_drives::StatMountPoint, {});
+      auto child = linux_drives::ChildMeasurement::Start(point, &linux_drives::ReadMountPoint, {});
       if (!child) {
         state.SkipWithError("fork failed");
         return;
@@ -101,7 +101,8 @@ BENCHMARK(BM_MeasureInChildren);
 
 // A child's measurement that never answers, like statfs on a share whose
 // server is gone.
-bool NeverAnswers(const linux_drives::ListedMount& /*mount*/, DiskSpace& /*space*/) {
+linux_drives::MountReading NeverAnswers(const linux_drives::ListedMount& /*mount*/,
+                                        DiskSpace& /*space*/) {
   for (;;) ::pause();
 }
 
