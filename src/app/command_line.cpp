@@ -57,6 +57,18 @@ int CountCommandLineArguments(std::string_view command_line) {
   }
 }
 
+std::vector<std::string> CommandLineArguments(std::string_view command_line) {
+  command_line = command_line.substr(0, command_line.find('\0'));
+  std::string arg;
+  std::size_t pos = NextArgument(command_line, 0, arg);
+  std::vector<std::string> arguments;
+  for (;;) {
+    pos = NextArgument(command_line, pos, arg);
+    if (arg.empty()) return arguments;
+    arguments.push_back(arg);
+  }
+}
+
 int CountArguments(int argc, const char* const* argv) {
   int count = 0;
   for (int i = 1; i < argc; ++i) {

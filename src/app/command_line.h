@@ -2,7 +2,9 @@
 // also ask for a report on standard output.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorbel {
 
@@ -14,6 +16,10 @@ enum class MonitorOutput { kNone, kCheck, kJson };
 // A Windows command line, program name first: blanks and control characters
 // separate, double quotes group, an argument written as "" does not count.
 int CountCommandLineArguments(std::string_view command_line);
+
+// The same command line's arguments after the program's name, split as
+// they are counted: the list ends where the count does.
+std::vector<std::string> CommandLineArguments(std::string_view command_line);
 
 // A Unix argv: every non-empty argument after the program's name counts.
 int CountArguments(int argc, const char* const* argv);

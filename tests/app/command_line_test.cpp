@@ -42,6 +42,27 @@ TEST(CountCommandLineArguments, StopsAtNul) {
   EXPECT_EQ(CountCommandLineArguments(line), 0);
 }
 
+TEST(CommandLineArguments, SplitsAsTheyAreCounted) {
+  const struct {
+    const char* line;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"quorbel.exe", {}},
+      {"\"C:\\Program Files\\quorbel.exe\" --check -p \"C:\\My Data\\\"",
+       {"--check", "-p", "C:\\My Data\\"}},
+      {"quorbel.exe --json -w 90% -c\t10G", {"--json", "-w", "90%", "-c", "10G"}},
+      {"quorbel.exe \"\" --check", {"--check"}},
+      {"quorbel.exe a\"b c\"d", {"ab cd"}},
+      {"quorbel.exe --check \"", {"--check"}},  // an empty one ends the list, as the count
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CommandLineArguments(c.line), c.arguments) << c.line;
+    EXPECT_EQ(static_cast<int>(CommandLineArguments(c.line).size()),
+              CountCommandLineArguments(c.line))
+        << c.line;
+  }
+}
+
 TEST(CountArguments, EmptyArgumentsDoNotCount) {
   const char* none[] = {"quorbel", ""};
   const char* two[] = {"quorbel", "", "x", "", "y"};
