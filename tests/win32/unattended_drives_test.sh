@@ -241,7 +241,7 @@ run_monitor --check
 first=$(head -n 1 "$work/stdout")
 [ "$status" -eq 2 ] && [[ $first == "QUORBEL CRITICAL - G:\\ 100% used, "*", D:\\ $(share_of d)% used, "*" | "* ]]
 expect "--check: status 2 and the status line, drives named by their roots" $?
-[ ! -e "$app/QUORBEL.LOG" ] && [ "$(cat "$app/QUORBEL.INI")" = "$settings" ] &&
+[ ! -e "$app/QUORBEL.LOG" ] && printf '%s' "$settings" | cmp -s - "$app/QUORBEL.INI" &&
   [ "$(LC_ALL=C ls "$app")" = "$(printf 'QUORBEL.INI\nquorbel.exe')" ]
 expect "--check: no log, the settings as they were, from a read-only folder" $?
 # Performance data: the tmpfs's used bytes and total exactly as statvfs has them.
@@ -299,19 +299,24 @@ sys.exit(1 if problems else 0)
 PY
 expect "--json: every drive's fields against statvfs" $?
 
-# levels_of ARGUMENTS...: each listed drive's state, "D:ok G:critical ...".
+# levels_of ARGUMENTS...: each listed drive's state in $levels,
+# "D:ok G:critical ...", the status in $status.
 levels_of() {
   run_monitor --json "$@"
-  python3 -c 'import json,sys; print(" ".join("%s:%s" % (d["letter"], d["state"]) for d in json.load(open(sys.argv[1]))["drives"] if d["letter"] in "DGH"))' "$work/stdout"
+  levels=$(python3 -c 'import json,sys; print(" ".join("%s:%s" % (d["letter"], d["state"]) for d in json.load(open(sys.argv[1]))["drives"] if d["letter"] in ("D", "G", "H")))' "$work/stdout")
 }
-[ "$(levels_of)" = "D:warning G:critical H:ok" ]
+levels_of
+[ "$levels" = "D:warning G:critical H:ok" ]
 expect "the file's levels: D: warns at 30%, G: is critical at 99%" $?
-[ "$(levels_of -w 95%)" = "D:ok G:critical H:ok" ] && [ "$status" -eq 2 ]
+levels_of -w 95%
+[ "$levels" = "D:ok G:critical H:ok" ] && [ "$status" -eq 2 ]
 expect "-w on the command line wins over the file's warning level" $?
-[ "$(levels_of -w 95% -c 100G)" = "D:critical G:critical H:critical" ]
+levels_of -w 95% -c 100G
+[ "$levels" = "D:critical G:critical H:critical" ]
 expect "-c as a free floor on the command line wins over the file's critical level" $?
-[ "$(levels_of -w 95% -c 100%)" = "D:ok G:ok H:ok" ] && [ "$status" -eq 0 ]
-expect "-c 100%: the file's 99% no longer holds" $?
+levels_of -w 95% -c 100%
+[ "$levels" = "D:ok G:warning H:ok" ] && [ "$status" -eq 1 ]
+expect "-c 100%: the file's 99% no longer holds for the full G:" $?
 
 run_monitor --check -p 'd:/' -p "H:\\"
 [ "$status" -eq 1 ] && grep -qF "'D:\\'=" "$work/stdout" && grep -qF "'H:\\'=" "$work/stdout" &&
@@ -339,7 +344,7 @@ expect "--help on standard output, the drive kinds named" $?
 run_monitor --check --version
 [ "$status" -eq 0 ] && grep -q '^quorbel [0-9]' "$work/stdout"
 expect "--version with --check: the version alone" $?
-[ ! -e "$app/QUORBEL.LOG" ] && [ "$(cat "$app/QUORBEL.INI")" = "$settings" ]
+[ ! -e "$app/QUORBEL.LOG" ] && printf '%s' "$settings" | cmp -s - "$app/QUORBEL.INI"
 expect "no check wrote a file" $?
 umount "$app" || exit 1
 
