@@ -26,7 +26,12 @@ std::vector<std::string> LetterlessFolders(const std::vector<std::vector<std::st
 }
 
 std::vector<FilesystemAnswer> FolderVolumeAnswers(VolumeSource& source, int timeout_seconds) {
-  const std::vector<std::string> folders = LetterlessFolders(source.VolumeMountPaths());
+  return FolderAnswers(source, LetterlessFolders(source.VolumeMountPaths()), timeout_seconds);
+}
+
+std::vector<FilesystemAnswer> FolderAnswers(VolumeSource& source,
+                                            const std::vector<std::string>& folders,
+                                            int timeout_seconds) {
   if (folders.empty()) return {};
   const std::vector<VolumeAnswer> measured = source.MeasureFolders(folders, timeout_seconds * 1000);
   std::vector<FilesystemAnswer> answers;

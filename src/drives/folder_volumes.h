@@ -44,6 +44,11 @@ std::vector<std::string> LetterlessFolders(const std::vector<std::vector<std::st
 // silence of one in its own answer alone.
 std::vector<FilesystemAnswer> FolderVolumeAnswers(VolumeSource& source, int timeout_seconds);
 
+// The same for these folders alone, in their order.
+std::vector<FilesystemAnswer> FolderAnswers(VolumeSource& source,
+                                            const std::vector<std::string>& folders,
+                                            int timeout_seconds);
+
 // The run's outcome with these volumes judged by the limits and added after
 // the letters; its result the worse of the two, a volume at a level
 // outweighing a run that could not say.

@@ -59,6 +59,8 @@ SlotCondition ConditionOf(const DriveFacts& facts, DriveTypeCode type) {
   return SlotCondition::kFigures;
 }
 
+}  // namespace
+
 // A drive the worker knows more about than that it failed.
 SlotCondition ConditionOf(const LetterAnswer& answer, DriveTypeCode type) {
   const SlotCondition condition = ConditionOf(answer.facts, type);
@@ -73,6 +75,8 @@ SlotCondition ConditionOf(const LetterAnswer& answer, DriveTypeCode type) {
   }
   return condition;
 }
+
+namespace {
 
 using Answers = std::array<std::optional<LetterAnswer>, DriveCount>;
 

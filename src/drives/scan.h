@@ -69,6 +69,10 @@ bool ShouldMeasure(DriveTypeCode code, const DriveBoxes& boxes);
 // figures. Every call that may block on the drive happens in here.
 LetterAnswer AnswerLetter(DriveSource& source, std::uint8_t index, const DriveBoxes& boxes);
 
+// What a measured letter's answer says of its drive: figures, no medium (a
+// removable or optical drive only), or why it gave none.
+SlotCondition ConditionOf(const LetterAnswer& answer, DriveTypeCode type);
+
 // Classifies all 26 letters and builds each line; measures what the boxes
 // ask. Every letter's work runs in workers, all at once; the scan returns
 // once every letter has answered or deadline_ms after it started them. A

@@ -52,6 +52,10 @@ TEST(SplitCommandLine, GivesTheWordsAfterTheProgram) {
       {"quorbel.exe \"two words\" a\"b c\"d", {"two words", "ab cd"}},
       {"quorbel.exe \"\" --json", {"--json"}},
       {"quorbel.exe \" \" \"unterminated", {" ", "unterminated"}},
+      {"\"C:\\Program Files\\quorbel.exe\" --check -p \"C:\\My Data\\\"",
+       {"--check", "-p", "C:\\My Data\\"}},
+      {"quorbel.exe --json -w 90% -c\t10G", {"--json", "-w", "90%", "-c", "10G"}},
+      {"quorbel.exe --check \"", {"--check"}},  // an empty one ends the list
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;

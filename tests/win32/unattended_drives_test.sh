@@ -31,7 +31,7 @@ loader=$(loader_for "$bits")
 work=$(mktemp -d /tmp/quorbel-drives.XXXXXX)
 cleanup() {
   WINEPREFIX=$work/prefix "$(wineserver_of)" -k 2>/dev/null
-  umount "$work"/mnt/* 2>/dev/null
+  umount "$work"/mnt/* "$WINEPREFIX/drive_c/quorbel" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -206,10 +206,11 @@ run_status "$remote_only"$'[Alert]\r\nUsedPercent=90\r\nCriticalUsedPercent=99\r
 check_status "full drive over the critical limit" 2
 
 # --- As a monitoring check: the status line and the JSON on standard output --
-# run_monitor ARGUMENT: the program's standard output alone in $work/stdout.
+# run_monitor ARGUMENTS...: the program's standard output alone in
+# $work/stdout, its standard error in $work/run.out.
 run_monitor() {
   rm -f "$app/QUORBEL.LOG"
-  (cd "$app" && "$loader" 'C:\quorbel\quorbel.exe' "$1" >"$work/stdout" 2>"$work/run.out")
+  (cd "$app" && "$loader" 'C:\quorbel\quorbel.exe' "$@" >"$work/stdout" 2>"$work/run.out")
   status=$?
 }
 expect() {  # NAME CONDITION_STATUS
@@ -221,28 +222,43 @@ expect() {  # NAME CONDITION_STATUS
     failures=$((failures + 1))
   fi
 }
-# Every kind listed; G: (full) at its critical level, D: at its warning level.
-printf '[SetUp]\r\nScanFixed=1\r\nScanRemovable=1\r\nScanCDROM=1\r\nScanRemote=1\r\nScanUnknown=0\r\n[Alert G:]\r\nCriticalUsedPercent=99\r\n[Alert D:]\r\nUsedPercent=30\r\n' \
-  >"$app/QUORBEL.INI"
+# share_of LETTER: the used share df gives the tmpfs, rounded up.
+share_of() {
+  local blocks frsize avail used
+  read -r blocks frsize avail < <(stat -f -c '%b %S %a' "$work/mnt/$1")
+  used=$((blocks - avail))
+  echo $(((used * 100 + blocks - 1) / blocks))
+}
+# G: (full) at its critical level, D: at its warning level. The boxes say
+# nothing to a check: it covers shares and drives with a medium whatever
+# they say, and leaves the empty ones out.
+settings=$'[SetUp]\r\nScanFixed=0\r\nScanRemovable=0\r\nScanCDROM=0\r\nScanRemote=0\r\nScanUnknown=0\r\n[Alert G:]\r\nCriticalUsedPercent=99\r\n[Alert D:]\r\nUsedPercent=30\r\n'
+printf '%s' "$settings" >"$app/QUORBEL.INI"
+rm -f "$app/QUORBEL.LOG"
+# Nothing written: the program's folder read-only, even for root.
+mount --bind "$app" "$app" && mount -o remount,bind,ro "$app" || exit 1
 run_monitor --check
 first=$(head -n 1 "$work/stdout")
-[ "$status" -eq 2 ] && [[ $first == "QUORBEL CRITICAL - G: 100% used, "*", D: 3"*"% used, "*" | "* ]]
-expect "--check: status 2 and the status line" $?
-[ -f "$app/QUORBEL.LOG" ]
-expect "--check: the log is written as always" $?
+[ "$status" -eq 2 ] && [[ $first == "QUORBEL CRITICAL - G:\\ 100% used, "*", D:\\ $(share_of d)% used, "*" | "* ]]
+expect "--check: status 2 and the status line, drives named by their roots" $?
+[ ! -e "$app/QUORBEL.LOG" ] && printf '%s' "$settings" | cmp -s - "$app/QUORBEL.INI" &&
+  [ "$(LC_ALL=C ls "$app")" = "$(printf 'QUORBEL.INI\nquorbel.exe')" ]
+expect "--check: no log, the settings as they were, from a read-only folder" $?
 # Performance data: the tmpfs's used bytes and total exactly as statvfs has them.
-for letter in d g h; do
+for letter in d g h e f; do
   read -r blocks frsize avail < <(stat -f -c '%b %S %a' "$work/mnt/$letter")
   total=$((blocks * frsize))
   used=$((total - avail * frsize))
-  grep -q "'${letter^^}:'=${used}B;[0-9]*;[0-9]*;0;${total}\( \|$\)" <(head -n 1 "$work/stdout")
-  expect "--check: ${letter^^}: used ${used}B of ${total}" $?
+  grep -qF "'${letter^^}:\\'=${used}B;" <(head -n 1 "$work/stdout") &&
+    grep -q "=${used}B;[0-9]*;[0-9]*;0;${total}\( \|$\)" <(head -n 1 "$work/stdout")
+  expect "--check: ${letter^^}:\\ used ${used}B of ${total}" $?
 done
-[ "$(tail -n +2 "$work/stdout")" = "$(printf 'G: 100%% used (critical limit 99%%)\nD: %s%% used (limit 30%%)' \
-  "$(sed -nE 's/^ D: +[0-9]+k +[0-9]+k\( *([0-9]+)%\).*/\1/p' "$app/QUORBEL.LOG")")" ]
+! grep -qE "'[IJ]:" <(head -n 1 "$work/stdout")
+expect "--check: the empty drives left out" $?
+[ "$(tail -n +2 "$work/stdout")" = "$(printf 'G:\\ 100%% used (critical limit 99%%)\nD:\\ %s%% used (limit 30%%)' "$(share_of d)")" ]
 expect "--check: one long-output line per drive at a level" $?
 
-run_monitor --json
+run_monitor --json --include-type cdrom --include-type=removable
 [ "$status" -eq 2 ]
 expect "--json: status 2" $?
 python3 - "$work/stdout" "$work/mnt" <<'PY'
@@ -261,8 +277,8 @@ for letter, kind in kinds.items():
     st = os.statvfs(os.path.join(sys.argv[2], letter.lower()))
     total = st.f_blocks * st.f_frsize
     free = st.f_bavail * st.f_frsize
-    want = {"kind": kind, "path": letter + ":\\", "filesystem": None, "total_bytes": total,
-            "free_bytes": free, "used_bytes": total - free}
+    want = {"name": letter + ":\\", "kind": kind, "path": letter + ":\\", "filesystem": None,
+            "total_bytes": total, "free_bytes": free, "used_bytes": total - free}
     for key, value in want.items():
         if drive[key] != value:
             problems.append("%s: %s is %r, not %r" % (letter, key, drive[key], value))
@@ -273,7 +289,8 @@ if by["G"]["state"] != "critical" or by["D"]["state"] != "warning" or by["H"]["s
 unlettered = [d for d in doc["drives"] if d["letter"] is None]
 if unlettered:
     problems.append("drives without a letter: %r" % unlettered)
-# The optical and removable drives with nothing in them: normal, no alert.
+# The optical and removable drives with nothing in them, asked for: normal,
+# no alert.
 for letter in ("I", "J"):
     if by.get(letter, {}).get("state") != "no medium":
         problems.append("%s: %r" % (letter, by.get(letter)))
@@ -281,6 +298,56 @@ print("\n".join(problems))
 sys.exit(1 if problems else 0)
 PY
 expect "--json: every drive's fields against statvfs" $?
+
+# levels_of ARGUMENTS...: each listed drive's state in $levels,
+# "D:ok G:critical ...", the status in $status.
+levels_of() {
+  run_monitor --json "$@"
+  levels=$(python3 -c 'import json,sys; print(" ".join("%s:%s" % (d["letter"], d["state"]) for d in json.load(open(sys.argv[1]))["drives"] if d["letter"] in ("D", "G", "H")))' "$work/stdout")
+}
+levels_of
+[ "$levels" = "D:warning G:critical H:ok" ]
+expect "the file's levels: D: warns at 30%, G: is critical at 99%" $?
+levels_of -w 95%
+[ "$levels" = "D:ok G:critical H:ok" ] && [ "$status" -eq 2 ]
+expect "-w on the command line wins over the file's warning level" $?
+levels_of -w 95% -c 100G
+[ "$levels" = "D:critical G:critical H:critical" ]
+expect "-c as a free floor on the command line wins over the file's critical level" $?
+levels_of -w 95% -c 100%
+[ "$levels" = "D:ok G:warning H:ok" ] && [ "$status" -eq 1 ]
+expect "-c 100%: the file's 99% no longer holds for the full G:" $?
+
+run_monitor --check -p 'd:/' -p "H:\\"
+[ "$status" -eq 1 ] && grep -qF "'D:\\'=" "$work/stdout" && grep -qF "'H:\\'=" "$work/stdout" &&
+  [ "$(head -n 1 "$work/stdout" | grep -o "'[A-Z]:\\\\'=" | wc -l)" -eq 2 ]
+expect "-p: only the roots named" $?
+run_monitor --check -p "K:\\" -p 'C:\nowhere'
+[ "$status" -eq 2 ] && [[ $(head -n 1 "$work/stdout") == "QUORBEL CRITICAL - K:\\ not mounted, C:\\nowhere not mounted"* ]]
+expect "-p of a letter with no drive and of a folder no volume is mounted in: CRITICAL" $?
+run_monitor --json -t 1 -p "G:\\"
+[ "$status" -eq 2 ] && grep -q '"G"' "$work/stdout"
+expect "-t: a deadline of one second" $?
+run_monitor --check --exclude-type remote --exclude-path "d:\\" --exclude-type=RAMDISK
+[ "$status" -eq 0 ] && ! grep -qE "'[DGH]:" "$work/stdout" && grep -qF "'E:\\'=" "$work/stdout"
+expect "--exclude-type and --exclude-path leave drives out" $?
+
+for refused in "--check --chek" "--json -t 0" "--check --include-type ext4" "--chek"; do
+  # shellcheck disable=SC2086 # one word each
+  run_monitor $refused
+  [ "$status" -eq 3 ] && [ ! -s "$work/stdout" ] && grep -q '^quorbel: usage: quorbel --check' "$work/run.out"
+  expect "$refused: refused with the usage on standard error, status 3" $?
+done
+run_monitor --help
+[ "$status" -eq 0 ] && grep -q '^usage: quorbel --check' "$work/stdout" && grep -q 'cdrom' "$work/stdout"
+expect "--help on standard output, the drive kinds named" $?
+run_monitor --check --version
+[ "$status" -eq 0 ] && grep -q '^quorbel [0-9]' "$work/stdout"
+expect "--version with --check: the version alone" $?
+[ ! -e "$app/QUORBEL.LOG" ] && printf '%s' "$settings" | cmp -s - "$app/QUORBEL.INI"
+expect "no check wrote a file" $?
+umount "$app" || exit 1
+
 rm -f "$work/mnt/g/filler"
 
 [ "$failures" -eq 0 ]

@@ -4,10 +4,10 @@
 #   unattended_faults_test.sh QUORBEL.EXE STATE_DIR BITS
 # The program's folder is a small tmpfs, in a mount namespace of this test's
 # own (the host's mounts are never touched), filled to the brim or holding a
-# read-only QUORBEL.INI. --check and --json make no window and show no box,
-# without any X display too: each ends within its deadline with its status
-# and says the file's error in its problems, as it says a limit it cannot
-# read. The plain run (x) on the prefix's Xvfb display shows its error box,
+# read-only QUORBEL.INI. --check and --json make no window, show no box and
+# write no file, without any X display too: each ends within its deadline
+# with the status its drives give, reads the read-only settings and says
+# only a limit it cannot read in its problems. The plain run (x) on the prefix's Xvfb display shows its error box,
 # which closes itself after its bound, and ends with its status; a drive at
 # a level wins over the file's error. Needs root (for the mount); skipped
 # where it cannot run.
@@ -106,9 +106,10 @@ prepare() {
 # The monitoring check, with no X display: the deadline of a scan with a
 # dead drive (5 s) and Wine's start are all it may take.
 check_deadline=60
-# check_case NAME FOLDER SETTINGS ARGUMENT STATUS WORD PROBLEM
+# check_case NAME FOLDER SETTINGS ARGUMENT STATUS WORD [PROBLEM]: without
+# PROBLEM, none is said.
 check_case() {
-  local name=$1 argument=$4 want=$5 word=$6 problem=$7 before=$failures
+  local name=$1 argument=$4 want=$5 word=$6 problem=${7:-} before=$failures
   prepare "$2" "$3"
   run "$argument" "" "$check_deadline"
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
@@ -119,7 +120,11 @@ check_case() {
   if [ "$argument" = --check ]; then
     head -n 1 "$work/out" | grep -q "^QUORBEL $word - " ||
       fail "$name: the status line is not QUORBEL $word"
-    head -n 1 "$work/out" | grep -qF "$problem" || fail "$name: the status line lacks '$problem'"
+    if [ -n "$problem" ]; then
+      head -n 1 "$work/out" | grep -qF "$problem" || fail "$name: the status line lacks '$problem'"
+    elif grep -q 'QUORBEL\.\(LOG\|INI\)' "$work/out"; then
+      fail "$name: a file's problem is said"
+    fi
   else
     python3 - "$work/out" "$word" "$want" "$problem" <<'PY' || fail "$name: the JSON report"
 import json, sys
@@ -127,8 +132,10 @@ doc = json.load(open(sys.argv[1], "rb"))
 wrong = []
 if doc["status"] != sys.argv[2] or doc["exit_status"] != int(sys.argv[3]):
     wrong.append("status %r %r" % (doc["status"], doc["exit_status"]))
-if not any(sys.argv[4] in p for p in doc["problems"]):
+if sys.argv[4] and not any(sys.argv[4] in p for p in doc["problems"]):
     wrong.append("no problem holds %r: %r" % (sys.argv[4], doc["problems"]))
+if not sys.argv[4] and doc["problems"]:
+    wrong.append("problems said: %r" % doc["problems"])
 if not doc["drives"]:
     wrong.append("no drive")
 if wrong:
@@ -136,13 +143,17 @@ if wrong:
 sys.exit(1 if wrong else 0)
 PY
   fi
+  [ ! -e "$app/QUORBEL.LOG" ] || fail "$name: QUORBEL.LOG written"
+  printf '%s' "$3" | cmp -s - "$app/QUORBEL.INI" || fail "$name: QUORBEL.INI changed"
   [ "$failures" -ne "$before" ] || echo "ok: $name"
 }
 
-check_case "--check, full disk, C: critical" full "$critical_c" --check 2 CRITICAL QUORBEL.LOG
-check_case "--json, full disk, C: critical" full "$critical_c" --json 2 CRITICAL QUORBEL.LOG
-check_case "--check, read-only settings" read-only-ini "$no_limit" --check 3 UNKNOWN QUORBEL.INI
-check_case "--json, read-only settings" read-only-ini "$no_limit" --json 3 UNKNOWN QUORBEL.INI
+# A check writes nothing: a full disk and a read-only QUORBEL.INI are not
+# its problems, and the read-only file's limits hold.
+check_case "--check, full disk, C: critical" full "$critical_c" --check 2 CRITICAL
+check_case "--json, full disk, C: critical" full "$critical_c" --json 2 CRITICAL
+check_case "--check, read-only settings, C: critical" read-only-ini "$critical_c" --check 2 CRITICAL
+check_case "--json, read-only settings, OK" read-only-ini "$no_limit" --json 0 OK
 unreadable=$'[Alert]\r\nUsedPercent=high\r\n'
 # The limit is off for the run; the others hold.
 check_case "--check, a limit that cannot be read" writable "$unreadable" --check 0 OK \

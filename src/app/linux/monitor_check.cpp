@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_outcome.h"
 #include "drives/drive_states.h"
 #include "drives/linux/change_watch.h"
 #include "drives/linux/drive_letters.h"
@@ -88,10 +89,8 @@ RunOutcome RunMonitorCheck(const MonitorOptions& options) {
   // An empty path reads as a file with nothing in it: every default.
   const std::unique_ptr<Profile> settings = SystemFileAccess().open_profile(SettingsFileToRead());
   const AlertLimits limits = ReadAlertLimits(*settings);
-  RunOutcome outcome;
   // An agent (Zabbix) merges standard error into the document it parses:
   // with --json the limits that cannot be read are said in it alone.
-  outcome.problems = limits.problems;
   if (options.output != MonitorOutput::kJson) {
     for (const std::string& problem : limits.problems) SayOnStandardError(problem);
   }
@@ -99,7 +98,9 @@ RunOutcome RunMonitorCheck(const MonitorOptions& options) {
 
   linux_drives::MountTableFile table("/proc/self/mountinfo");
   if (table.Refresh() == linux_drives::MountTableFile::Outcome::kMissing) {
+    RunOutcome outcome;
     outcome.result = CheckResult::kUnknown;
+    outcome.problems = limits.problems;
     outcome.problems.push_back("the mount table /proc/self/mountinfo cannot be read");
     return outcome;
   }
@@ -110,7 +111,7 @@ RunOutcome RunMonitorCheck(const MonitorOptions& options) {
   const auto measured = linux_drives::MeasureMounts(
       mounts, table.from_kernel(), static_cast<std::int64_t>(options.timeout_seconds) * 1000);
 
-  bool unmeasured = false;
+  std::vector<FilesystemAnswer> answers;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const linux_drives::MonitoredMount& mount = mounts[i];
     FilesystemAnswer answer;
@@ -123,20 +124,9 @@ RunOutcome RunMonitorCheck(const MonitorOptions& options) {
     answer.condition = ConditionOf(measured[i].answer);
     answer.space = measured[i].space;
     answer.reason = ReasonOf(measured[i], mount.name, options.timeout_seconds);
-    const DriveLimits& from_file =
-        answer.letter != 0 ? limits.limits[static_cast<std::size_t>(answer.letter - 'A')]
-                           : limits.defaults;
-    outcome.verdicts.push_back(JudgeFilesystem(answer, WithCommandLine(from_file, options)));
-    if (measured[i].answer == MountAnswer::kNotMeasured) {
-      outcome.problems.push_back(mount.name + " " + answer.reason);
-      unmeasured = true;
-    }
+    answers.push_back(std::move(answer));
   }
-  outcome.result = WorstResult(outcome.verdicts);
-  // A limit that cannot be read leaves the status as the other limits make
-  // it; a filesystem the system gave no means to measure does not.
-  if (outcome.result == CheckResult::kOk && unmeasured) outcome.result = CheckResult::kUnknown;
-  return outcome;
+  return JudgeCheck(answers, limits, options);
 }
 
 }  // namespace quorbel

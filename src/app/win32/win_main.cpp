@@ -8,14 +8,11 @@
 #include "app/command_line.h"
 #include "app/monitor_options.h"
 #include "app/monitor_output.h"
+#include "app/win32/monitor_check.h"
 #include "drives/check_report.h"
-#include "drives/folder_volumes.h"
 #include "drives/win32/thread_letter_workers.h"
 #include "drives/win32/win32_drive_source.h"
-#include "drives/win32/win32_volume_source.h"
-#include "settings/alert_limit.h"
 #include "settings/program_files.h"
-#include "ui/headless_view.h"
 #include "ui/main_form.h"
 #include "ui/win32/error_box.h"
 #include "ui/win32/main_window.h"
@@ -48,32 +45,14 @@ void PrintMonitorOutput(quorbel::MonitorOutput output, const quorbel::RunOutcome
 }
 
 // A monitoring engine waits for the answer on standard output: no window
-// is made and no box waits for a person, with or without a desktop.
-int RunMonitor(quorbel::LetterWorkers& workers, quorbel::MonitorOutput output) {
+// is made, no box waits for a person and no file is written.
+int RunMonitor(quorbel::LetterWorkers& workers, const quorbel::MonitorOptions& options) {
   try {
-    // No window, and nothing said elsewhere: everything it would say,
-    // errors and limits that could not be read, is in the report on
-    // standard output.
-    quorbel::HeadlessView view(nullptr);
-    quorbel::TForm1 form(view, workers, quorbel::LocateProgramFiles(),
-                         quorbel::CountCommandLineArguments(GetCommandLineA()),
-                         quorbel::SystemFileAccess());
-    quorbel::RunHeadless(form);
-    quorbel::RunOutcome outcome = form.Outcome();
-    // Volumes without a letter are judged by the file's [Alert] levels.
-    const auto settings =
-        quorbel::SystemFileAccess().open_profile(quorbel::LocateProgramFiles().settings_path);
-    const quorbel::DriveLimits limits = quorbel::ReadAlertLimits(*settings).defaults;
-    // A folder that does not answer leaves its thread behind; the thread
-    // holds its own share of what it measures, nothing of the source's.
-    quorbel::Win32VolumeSource volumes;
-    quorbel::AddFolderVolumes(
-        outcome, quorbel::FolderVolumeAnswers(volumes, quorbel::kDefaultCheckTimeoutSeconds),
-        limits);
-    PrintMonitorOutput(output, outcome);
+    const quorbel::RunOutcome outcome = quorbel::RunMonitorCheck(options, workers);
+    PrintMonitorOutput(options.output, outcome);
     return static_cast<int>(outcome.result);
   } catch (const std::exception& error) {
-    PrintMonitorOutput(output,
+    PrintMonitorOutput(options.output,
                        {quorbel::CheckResult::kUnknown, {}, {quorbel::ErrorBoxText(error.what())}});
     return quorbel::kExitUnknown;
   }
@@ -86,8 +65,10 @@ int Run(HINSTANCE instance) {
   // every scan's threads, not just this function.
   static quorbel::Win32DriveSource drives;
   quorbel::ThreadLetterWorkers workers(drives);
-  const quorbel::MonitorOutput output = quorbel::CommandLineOutput(GetCommandLineA());
-  if (output != quorbel::MonitorOutput::kNone) return RunMonitor(workers, output);
+  const quorbel::MonitorOptions options =
+      quorbel::ParseMonitorArguments(quorbel::SplitCommandLine(GetCommandLineA()));
+  if (const auto answered = quorbel::AnswerCommandLine(options)) return *answered;
+  if (options.output != quorbel::MonitorOutput::kNone) return RunMonitor(workers, options);
   quorbel::MainWindow window(instance);
   // Outlives the window: a balloon shown by the run stays a moment after it.
   quorbel::NotificationAreaNotifier notifier(instance);
