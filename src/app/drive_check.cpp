@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/check_outcome.h"
+#include "drives/measure.h"
 #include "drives/scan.h"
 
 namespace quorbel {
@@ -166,7 +167,7 @@ std::optional<FilesystemAnswer> LetterAnswerFor(std::uint8_t index,
       result.space = SpaceOf(answer->facts);
       break;
     case SlotCondition::kLibraryMissing:
-      result.reason = WithReason("cannot be read", kLibraryLoadError);
+      result.reason = WithReason("cannot be read", LibraryLoadErrorText());
       break;
     case SlotCondition::kNoAccess:
       result.reason = WithReason("no access", answer->unread_reason);
