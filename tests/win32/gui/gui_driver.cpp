@@ -1003,25 +1003,25 @@ void Heights(const std::wstring& exe, const std::wstring& work) {
   }
 }
 
+struct BalloonSearch {
+  const std::wstring& part;
+  HWND found;
+};
+
+BOOL CALLBACK VisitBalloon(HWND window, LPARAM data) {
+  auto& search = *reinterpret_cast<BalloonSearch*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
+  if (ClassOf(window) != L"tooltips_class32" || !Contains(TextOf(window), search.part)) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
 // The visible balloon of another process whose text holds part, or nullptr.
 HWND ShownBalloon(const std::wstring& part) {
-  struct Search {
-    const std::wstring& part;
-    HWND found;
-  } search{part, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(data);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId() || !IsWindowVisible(window)) return TRUE;
-        if (ClassOf(window) != L"tooltips_class32" || !Contains(TextOf(window), search.part)) {
-          return TRUE;
-        }
-        search.found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  BalloonSearch search{part, nullptr};
+  EnumWindows(VisitBalloon, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
 
