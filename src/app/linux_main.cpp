@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     return kExitUnknown;
   }
   if (options.help || options.version) {
-    const std::string text =
-        options.help ? MonitorHelp() : std::string("quorbel " QUORBEL_VERSION_TEXT "\n");
+    const std::string text = options.help ? MonitorHelp(kMountSelectionHelp)
+                                          : std::string("quorbel " QUORBEL_VERSION_TEXT "\n");
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? kExitOk : kExitUnknown;
   }

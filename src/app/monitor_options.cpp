@@ -198,7 +198,7 @@ const char* MonitorUsage() {
          "[-t SECONDS] [--inodes-warning N] [--inodes-critical N] | --help | --version";
 }
 
-std::string MonitorHelp() {
+std::string MonitorHelp(std::string_view selection) {
   std::string text = MonitorUsage();
   text +=
       "\n\n"
@@ -209,15 +209,9 @@ std::string MonitorHelp() {
       "  --json               print the JSON report instead\n"
       "  -w, --warning LEVEL  the warning level: a used share (90%) or a free\n"
       "                       floor (10G, units k M G T of 1000); once as each\n"
-      "  -c, --critical LEVEL the critical level, in the same forms\n"
-      "  -p, --path DIR       only this mount point (repeatable); one that is\n"
-      "                       not mounted is CRITICAL\n"
-      "  --include-type TYPE  also cover filesystems of this type (repeatable)\n"
-      "  --exclude-type TYPE  leave out filesystems of this type (repeatable)\n"
-      "  --exclude-path GLOB  leave out mount points matching GLOB (repeatable)\n"
-      "  -t, --timeout SECS   how long to wait for each filesystem (default 5)\n"
-      "  --inodes-warning N, --inodes-critical N\n"
-      "                       inode levels: a used share of the inode table (95%)\n"
+      "  -c, --critical LEVEL the critical level, in the same forms\n";
+  text += selection;
+  text +=
       "  -h, --help           this text\n"
       "  -V, --version        the program's version\n"
       "\n"

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
@@ -47,8 +48,9 @@ struct MonitorOptions {
 
 // The usage line, without the program's name or a line end.
 const char* MonitorUsage();
-// The help text, every line ended.
-std::string MonitorHelp();
+// The help text, every line ended, with the lines of the options that
+// choose what is covered, which each system words for its own drives.
+std::string MonitorHelp(std::string_view selection);
 
 // Reads a Unix argv. Without --check, --json, --help or --version every
 // argument is the plain unattended run's and nothing is refused but a word

@@ -9,6 +9,17 @@
 
 namespace quorbel {
 
+// What the options that choose filesystems mean on Linux.
+inline constexpr char kMountSelectionHelp[] =
+    "  -p, --path DIR       only this mount point (repeatable); one that is\n"
+    "                       not mounted is CRITICAL\n"
+    "  --include-type TYPE  also cover filesystems of this type (repeatable)\n"
+    "  --exclude-type TYPE  leave out filesystems of this type (repeatable)\n"
+    "  --exclude-path GLOB  leave out mount points matching GLOB (repeatable)\n"
+    "  -t, --timeout SECS   how long to wait for each filesystem (default 5)\n"
+    "  --inodes-warning N, --inodes-critical N\n"
+    "                       inode levels: a used share of the inode table (95%)\n";
+
 // The run as an engine reads it, from this process's mount table.
 RunOutcome RunMonitorCheck(const MonitorOptions& options);
 

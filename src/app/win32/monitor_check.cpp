@@ -29,35 +29,19 @@ void SayOnError(const std::string& text) {
   WriteHandle(STD_ERROR_HANDLE, kStandardErrorPrefix + text + "\n");
 }
 
-std::string Help() {
-  std::string text = MonitorUsage();
-  text +=
-      "\n\n"
-      "Without arguments: the window. With any other argument: one unattended run\n"
-      "that writes QUORBEL.LOG and exits.\n"
-      "\n"
-      "  --check              print a monitoring plugin's status line; exit 0 to 3\n"
-      "  --json               print the JSON report instead\n"
-      "  -w, --warning LEVEL  the warning level: a used share (90%) or a free\n"
-      "                       floor (10G, units k M G T of 1000); once as each\n"
-      "  -c, --critical LEVEL the critical level, in the same forms\n"
-      "  -p, --path PATH      only this drive's root (D:\\) or the folder a volume\n"
-      "                       is mounted in (repeatable); any other is CRITICAL\n"
-      "  --include-type KIND  also cover drives of this kind (repeatable)\n"
-      "  --exclude-type KIND  leave out drives of this kind (repeatable)\n"
-      "                       kinds: fixed, removable, cdrom, remote, ramdisk,\n"
-      "                       unknown; covered unless left out: fixed, ramdisk,\n"
-      "                       remote, unknown, removable and cdrom with a medium\n"
-      "  --exclude-path GLOB  leave out roots and folders matching GLOB (* and ?)\n"
-      "  -t, --timeout SECS   how long to wait for each drive (default 5)\n"
-      "  --inodes-warning N, --inodes-critical N\n"
-      "                       accepted and ignored: Windows keeps no inode counts\n"
-      "  -h, --help           this text\n"
-      "  -V, --version        the program's version\n"
-      "\n"
-      "A check reads QUORBEL.INI when there is one and writes no file.\n";
-  return text;
-}
+// What the options that choose drives mean on Windows.
+constexpr char kDriveSelectionHelp[] =
+    "  -p, --path PATH      only this drive's root (D:\\) or the folder a volume\n"
+    "                       is mounted in (repeatable); any other is CRITICAL\n"
+    "  --include-type KIND  also cover drives of this kind (repeatable)\n"
+    "  --exclude-type KIND  leave out drives of this kind (repeatable)\n"
+    "                       kinds: fixed, removable, cdrom, remote, ramdisk,\n"
+    "                       unknown; covered unless left out: fixed, ramdisk,\n"
+    "                       remote, unknown, removable and cdrom with a medium\n"
+    "  --exclude-path GLOB  leave out roots and folders matching GLOB (* and ?)\n"
+    "  -t, --timeout SECS   how long to wait for each drive (default 5)\n"
+    "  --inodes-warning N, --inodes-critical N\n"
+    "                       accepted and ignored: Windows keeps no inode counts\n";
 
 }  // namespace
 
@@ -70,8 +54,9 @@ std::optional<int> AnswerCommandLine(const MonitorOptions& options) {
     return kExitUnknown;
   }
   if (!options.help && !options.version) return std::nullopt;
-  const bool said = WriteHandle(
-      STD_OUTPUT_HANDLE, options.help ? Help() : std::string("quorbel " QUORBEL_VERSION_TEXT "\n"));
+  const bool said = WriteHandle(STD_OUTPUT_HANDLE,
+                                options.help ? MonitorHelp(kDriveSelectionHelp)
+                                             : std::string("quorbel " QUORBEL_VERSION_TEXT "\n"));
   return said ? kExitOk : kExitUnknown;
 }
 
