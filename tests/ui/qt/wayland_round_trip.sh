@@ -179,11 +179,14 @@ done
 # The size of a box (as window_on_screen): width height.
 size_of() { cut -d' ' -f1,2 <"$1"; }
 
-for scale in 1; do
+# A window resized in one session opens at that size in the next ones. The
+# harness's drag on the corner lands at scale 1 only.
+resize_round_trip() {
+  local scale=$1 run resized stored
   printf '[Window]\r\nLeft=100\r\nTop=80\r\nWidth=450\r\nHeight=250\r\n' >"$ini"
   if ! session "$scale" 100 60; then
     fail "at scale $scale, the session with a resize did not end by its close button"
-    continue
+    return
   fi
   resized=$(size_of "$work/closed")
   [ "$resized" != "$(size_of "$work/opened")" ] ||
@@ -200,7 +203,8 @@ for scale in 1; do
     [ "$(window_values)" = "$stored" ] ||
       fail "at scale $scale, session $run after the resize wrote $(window_values)instead of $stored"
   done
-done
+}
+resize_round_trip 1
 
 if [ "$failures" -gt 0 ]; then
   echo "--- program output"
