@@ -4,6 +4,7 @@
 // beside it, synced and renamed over the last one.
 //   durable_floor BYTES
 #include <fcntl.h>
+#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,7 +14,10 @@
 
 int main(int argc, char** argv) {
   // Never true; the compiler cannot know that, so the references stay.
-  if (argc > 1'000'000) throw std::runtime_error(std::string(argv[0]));
+  if (argc > 1'000'000) {
+    sd_bus_unref(nullptr);  // the session bus library of the notices
+    throw std::runtime_error(std::string(argv[0]));
+  }
   const long size = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
   char bytes[65536] = {};
   if (size < 0 || static_cast<unsigned long>(size) > sizeof bytes) return 2;
