@@ -143,8 +143,14 @@ ensure_build_depends() {
 configure_and_build() {
   local preset=$1
   shift
-  # A compiler cache outside the clone makes a rebuild from a new clone cheap.
-  if command -v ccache >/dev/null; then export CMAKE_CXX_COMPILER_LAUNCHER=ccache; fi
+  # A compiler cache outside the clone makes a rebuild from a new clone cheap,
+  # wherever that clone is: paths within it are hashed relative to it, and
+  # the build directory is left out of the hash (the debug builds' recorded
+  # directory may then name the clone that compiled an object first).
+  if command -v ccache >/dev/null; then
+    export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR=$QUORBEL_ROOT CCACHE_NOHASHDIR=true
+  fi
   (cd "$QUORBEL_ROOT" &&
     cmake --preset "$preset" >/dev/null &&
     cmake --build --preset "$preset" -j "$(nproc)" ${1:+--target "$@"})
