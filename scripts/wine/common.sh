@@ -72,6 +72,21 @@ wine_env() {
 # The 64-bit loader also sets up a prefix that serves 32-bit programs.
 wineserver_of() { command -v wineserver || echo "${WINE64_LOADER%/*}/wineserver"; }
 
+# own_prefix STATE DIR: a prefix of the caller's own in DIR/prefix, linked
+# from the run's (its registry copied), with a wineserver of its own that
+# stays until `wineserver -k`: what it opens, it opens in the caller's
+# mount namespace, and no other test's programs share it. Exports it.
+own_prefix() {
+  local state=$1 prefix=$2/prefix
+  mkdir -p "$prefix/dosdevices" &&
+    cp -al "$state/prefix/drive_c" "$prefix/" &&
+    cp "$state/prefix"/*.reg "$state/prefix/.update-timestamp" "$prefix/" &&
+    ln -s ../drive_c "$prefix/dosdevices/c:" &&
+    ln -s / "$prefix/dosdevices/z:" || return 1
+  export WINEPREFIX=$prefix
+  "$(wineserver_of)" -p </dev/null >/dev/null 2>&1
+}
+
 # run_captured COMMAND...: runs it with its output in a file, then prints
 # that. Wine starts background programs (services, the desktop) with the
 # first program a server runs, and they inherit its output; were that ctest's

@@ -20,13 +20,6 @@ display=$(cat "$state/display" 2>/dev/null) || display=
 [ -n "$display" ] || { echo "no Xvfb display in $state" >&2; exit 1; }
 # The emulated 32-bit machine runs everything slower by this much.
 scale=${QUORBEL_TIME_SCALE:-1}
-# There every run of the 32-bit program, ten at once, ended with status 3
-# and wrote neither file, as a run whose window cannot be made does; why is
-# not known yet. The 64-bit program runs the test under this machine's Wine.
-if [ "$scale" -gt 1 ]; then
-  echo "SKIPPED: in the emulated machine ten runs at once all end with status 3, not yet understood"
-  exit $SKIP_CODE
-fi
 
 work=$(mktemp -d /tmp/quorbel-at-once.XXXXXX)
 cleanup() {
@@ -35,23 +28,36 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A prefix of this test's own, linked from the run's, so that its
-# wineserver is this test's alone.
-mkdir -p "$work/prefix/dosdevices"
-cp -al "$state/prefix/drive_c" "$work/prefix/"
-cp "$state/prefix"/*.reg "$state/prefix/.update-timestamp" "$work/prefix/"
-ln -s ../drive_c "$work/prefix/dosdevices/c:"
-ln -s / "$work/prefix/dosdevices/z:"
-export WINEPREFIX=$work/prefix DISPLAY=$display
-"$(wineserver_of)" -p </dev/null >/dev/null 2>&1
+# A prefix of this test's own, so that its wineserver is this test's alone.
+own_prefix "$state" "$work" || exit 1
+export DISPLAY=$display
+# windows_path PATH: how Wine's programs name a path of this machine.
+windows_path() { echo "Z:${1//\//\\}"; }
+# A run that waits its turn behind nine others, each started by Wine.
+seconds=$((120 * scale))
+
+# Scheduled tasks fire into a session whose desktop is there already. Wine
+# starts its desktop process for the first program that needs one, a
+# program waits for it only so long, and it ends soon after its last
+# program: ten started together on a slow machine all give up ("The
+# explorer process failed to start") and make no window. The program's
+# window, open in a folder of its own for the whole test, keeps it there;
+# one run alone waits for it first.
+for folder in window alone; do
+  mkdir "$work/$folder"
+  cp "$exe" "$work/$folder/quorbel.exe"
+done
+(cd "$work/window" && exec "$loader" "$(windows_path "$work/window")\\quorbel.exe") \
+  </dev/null >/dev/null 2>&1 &
+(cd "$work/alone" && timeout --kill-after=5 "$seconds" "$loader" \
+  "$(windows_path "$work/alone")\\quorbel.exe" x) </dev/null >"$work/alone.out" 2>&1 ||
+  { echo "a run alone failed (status $?); no run at once can pass"; cat "$work/alone.out"; exit 1; }
 
 app=$work/app
 mkdir "$app"
 cp "$exe" "$app/quorbel.exe"
-windows_exe="Z:${app//\//\\}\\quorbel.exe"
+windows_exe="$(windows_path "$app")\\quorbel.exe"
 runs=10
-# A run that waits its turn behind nine others, each started by Wine.
-seconds=$((120 * scale))
 
 failures=0
 for round in 1 2 3; do

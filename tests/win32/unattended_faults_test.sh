@@ -44,19 +44,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A prefix of this test's own, so that its wineserver, which opens the
-# program's files, runs inside this namespace and sees the mount: linked
-# from the run's prefix, with its registry copied.
-mkdir -p "$work/prefix/dosdevices"
-cp -al "$state/prefix/drive_c" "$work/prefix/"
-cp "$state/prefix"/*.reg "$state/prefix/.update-timestamp" "$work/prefix/"
-ln -s ../drive_c "$work/prefix/dosdevices/c:"
-ln -s / "$work/prefix/dosdevices/z:"
-export WINEPREFIX=$work/prefix
 # The run's Xvfb display, for the runs that show a box.
 display=$(cat "$state/display" 2>/dev/null) || display=
 [ -n "$display" ] || { echo "no Xvfb display in $state" >&2; exit 1; }
-"$(wineserver_of)" -p </dev/null >/dev/null 2>&1
+# A prefix of this test's own, so that its wineserver, which opens the
+# program's files, runs inside this namespace and sees the mount.
+own_prefix "$state" "$work" || exit 1
 
 app=$work/app
 mkdir "$app"
