@@ -20,8 +20,10 @@ if [ -b /dev/vdb ] && mkdir -p "$prefixes" && mount /dev/vdb "$prefixes"; then
 fi
 # Everything runs several times slower in an emulated machine: the tests'
 # time limits grow alike (tests/win32/time_limits).
+set --
+if [ -n "${tests:-}" ]; then set -- -R "$tests"; fi
 # shellcheck disable=SC2154 # from job.env
 QUORBEL_TIME_SCALE=6 QUORBEL_VM_RESULTS=/job ctest --test-dir "$build_dir" -L '^wine$' -FS win32_vm \
-  --output-on-failure >/job/ctest.log 2>&1
+  --output-on-failure "$@" >/job/ctest.log 2>&1
 [ -n "${QUORBEL_WINE_PREFIX_CACHE:-}" ] && umount "$prefixes"
 touch /job/finished

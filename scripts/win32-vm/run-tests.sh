@@ -47,7 +47,10 @@ command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is not inst
 tar -C / -cf "$results/tree.tar" --exclude=CMakeFiles --exclude='*.obj' --exclude='*.a' \
   --exclude="${build_dir#/}/wine-state" --exclude="${build_dir#/}/vm-results" \
   "${source_dir#/}/scripts" "${source_dir#/}/tests" "${build_dir#/}" || exit 1
-printf 'build_dir=%q\n' "$build_dir" >"$results/job.env"
+# QUORBEL_VM_TESTS, a ctest regular expression, runs only the tests it
+# selects (and the set-up they need); the host's run of others then finds
+# no result for them.
+printf 'build_dir=%q\ntests=%q\n' "$build_dir" "${QUORBEL_VM_TESTS:-}" >"$results/job.env"
 cp "$here/guest-job.sh" "$results/job.sh"
 
 # The Wine prefixes the tests make are kept on a disk of their own beside the
