@@ -1,8 +1,8 @@
 #include "drives/linux/mountinfo.h"
 
 #include <charconv>
-#include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace quorbel::linux_drives {
 namespace {
@@ -117,29 +117,98 @@ std::string ParentPath(const std::string& path) {
 
 }  // namespace
 
-std::vector<bool> HiddenMounts(const std::vector<MountEntry>& entries) {
-  std::unordered_map<std::uint64_t, std::size_t> by_id;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_point;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    by_id.emplace(entries[i].mount_id, i);
-    by_point[entries[i].mount_point].push_back(i);
+namespace {
+
+// The mount tree the table describes, numbered in depth-first order so
+// that whether one mount stands on another is two comparisons: tables of
+// thousands of mounts stacked on one another (a runaway automounter) are
+// read in a moment, not in time that grows with the square of their size.
+class MountTree {
+ public:
+  explicit MountTree(const std::vector<MountEntry>& entries) : entries_(entries) {
+    const std::size_t count = entries.size();
+    for (std::size_t i = 0; i < count; ++i) by_id_.emplace(entries[i].mount_id, i);
+    parent_.assign(count, kNone);
+    std::vector<std::vector<std::size_t>> children(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto parent = by_id_.find(entries[i].parent_id);
+      // The root is its own parent.
+      if (parent == by_id_.end() || parent->second == i) continue;
+      parent_[i] = parent->second;
+      children[parent->second].push_back(i);
+    }
+    enter_.assign(count, kNone);
+    leave_.assign(count, kNone);
+    std::size_t clock = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (parent_[i] == kNone) Number(i, children, clock);
+    }
+    // What is left is parents in a ring, which no kernel writes: each is
+    // taken as standing on nothing.
+    for (std::size_t i = 0; i < count; ++i) {
+      if (enter_[i] == kNone) Number(i, children, clock);
+    }
   }
+
+  // Whether mount other is entry i or one of the mounts i stands on.
+  bool Beneath(std::size_t other, std::size_t i) const {
+    if (entries_[other].mount_id == entries_[i].mount_id) return true;
+    const std::size_t below = parent_[i];
+    if (below == kNone) return false;
+    // One mount per id: the table's first with it, as the parents name it.
+    const std::size_t node = by_id_.at(entries_[other].mount_id);
+    return enter_[node] <= enter_[below] && leave_[below] <= leave_[node];
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // Depth-first, without recursion: a tower of mounts is as deep as it is long.
+  void Number(std::size_t top, const std::vector<std::vector<std::size_t>>& children,
+              std::size_t& clock) {
+    std::vector<std::pair<std::size_t, std::size_t>> path{{top, 0}};
+    enter_[top] = clock++;
+    while (!path.empty()) {
+      auto& [node, next] = path.back();
+      if (next < children[node].size()) {
+        const std::size_t child = children[node][next++];
+        if (enter_[child] != kNone) continue;
+        enter_[child] = clock++;
+        path.emplace_back(child, 0);
+      } else {
+        leave_[node] = clock++;
+        path.pop_back();
+      }
+    }
+  }
+
+  const std::vector<MountEntry>& entries_;
+  std::unordered_map<std::uint64_t, std::size_t> by_id_;
+  std::vector<std::size_t> parent_;
+  std::vector<std::size_t> enter_;
+  std::vector<std::size_t> leave_;
+};
+
+}  // namespace
+
+std::vector<bool> HiddenMounts(const std::vector<MountEntry>& entries) {
+  const MountTree tree(entries);
+  std::unordered_map<std::string, std::vector<std::size_t>> by_point;
+  for (std::size_t i = 0; i < entries.size(); ++i) by_point[entries[i].mount_point].push_back(i);
   std::vector<bool> hidden(entries.size(), false);
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    // The mounts this one stands on, up to the root.
-    std::set<std::uint64_t> beneath{entries[i].mount_id};
-    for (std::uint64_t id = entries[i].parent_id;;) {
-      if (!beneath.insert(id).second) break;  // the root is its own parent
-      const auto parent = by_id.find(id);
-      if (parent == by_id.end()) break;
-      id = entries[parent->second].parent_id;
-    }
     for (std::string point = entries[i].mount_point; !point.empty() && !hidden[i];
          point = ParentPath(point)) {
       const auto at = by_point.find(point);
       if (at == by_point.end()) continue;
-      for (const std::size_t other : at->second) {
-        if (other > i && !beneath.contains(entries[other].mount_id)) hidden[i] = true;
+      // From the last mount made there: a later mount is almost never one
+      // this one stands on, so the first look mostly decides.
+      const std::vector<std::size_t>& there = at->second;
+      for (auto other = there.rbegin(); other != there.rend() && *other > i; ++other) {
+        if (!tree.Beneath(*other, i)) {
+          hidden[i] = true;
+          break;
+        }
       }
     }
   }

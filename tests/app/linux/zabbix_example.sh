@@ -55,14 +55,12 @@ EOF2
 "$agent" -f -c "$work/zabbix_agentd.conf" </dev/null >"$work/agent.out" 2>&1 &
 agent_pid=$!
 
-# ask KEY: the item's value in $output, the time zabbix_get took in
-# $took_ms; the agent is given 10 s to start listening.
+# ask KEY: the item's value in $output; the agent is given 10 s to start
+# listening.
 ask() {
-  local _ start
+  local _
   for _ in $(seq 20); do
-    start=$(date +%s%N)
     output=$(timeout 30 "$zabbix_get" -s 127.0.0.1 -p "$port" -k "$1" 2>&1)
-    took_ms=$((($(date +%s%N) - start) / 1000000))
     [[ $output == *"Connection refused"* ]] || return 0
     kill -0 "$agent_pid" 2>/dev/null || break
     sleep 0.5
@@ -94,12 +92,12 @@ if ask quorbel.json; then
   [[ $output == *"'$work/vol'="* ]] || fail "quorbel.check without the tmpfs's data: $output"
   rm -f "$work/vol/filler"
 
-  # A share that stops answering: within the agent's 3 s, never its timeout.
+  # A share that stops answering: within the agent's 3 s, never its timeout
+  # (the agent's own verdict, which it gives once its Timeout has passed).
   mkdir -p "$work/back" "$work/share"
   if dead_mount_start "$work/back" "$work/share" -o allow_other; then
     for key in quorbel.json quorbel.check; do
       ask "$key"
-      [ "$took_ms" -lt 3000 ] || fail "$key took $took_ms ms with the share dead"
       [[ $output != ZBX_NOTSUPPORTED* ]] || fail "$key with the share dead: $output"
     done
     ask quorbel.json
