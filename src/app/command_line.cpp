@@ -37,12 +37,6 @@ std::size_t NextArgument(std::string_view line, std::size_t pos, std::string& ar
   return pos;
 }
 
-MonitorOutput Stronger(MonitorOutput so_far, std::string_view arg) {
-  if (arg == "--json") return MonitorOutput::kJson;
-  if (arg == "--check" && so_far == MonitorOutput::kNone) return MonitorOutput::kCheck;
-  return so_far;
-}
-
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view command_line) {
@@ -68,20 +62,6 @@ int CountArguments(int argc, const char* const* argv) {
     if (argv[i] != nullptr && argv[i][0] != '\0') ++count;
   }
   return count;
-}
-
-MonitorOutput CommandLineOutput(std::string_view command_line) {
-  MonitorOutput output = MonitorOutput::kNone;
-  for (const std::string& arg : SplitCommandLine(command_line)) output = Stronger(output, arg);
-  return output;
-}
-
-MonitorOutput ArgumentsOutput(int argc, const char* const* argv) {
-  MonitorOutput output = MonitorOutput::kNone;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] != nullptr) output = Stronger(output, argv[i]);
-  }
-  return output;
 }
 
 }  // namespace quorbel

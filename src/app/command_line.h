@@ -23,8 +23,4 @@ int CountCommandLineArguments(std::string_view command_line);
 // A Unix argv: every non-empty argument after the program's name counts.
 int CountArguments(int argc, const char* const* argv);
 
-// The output the arguments ask for, from either form of command line.
-MonitorOutput CommandLineOutput(std::string_view command_line);
-MonitorOutput ArgumentsOutput(int argc, const char* const* argv);
-
 }  // namespace quorbel

@@ -61,18 +61,4 @@ std::vector<FilesystemAnswer> FolderAnswers(VolumeSource& source,
   return answers;
 }
 
-void AddFolderVolumes(RunOutcome& outcome, const std::vector<FilesystemAnswer>& answers,
-                      const DriveLimits& limits) {
-  CheckResult worst = CheckResult::kOk;
-  for (const FilesystemAnswer& answer : answers) {
-    outcome.verdicts.push_back(JudgeFilesystem(answer, limits));
-    const CheckResult result = ResultOf(outcome.verdicts.back().state);
-    if (static_cast<int>(result) > static_cast<int>(worst)) worst = result;
-  }
-  if (worst != CheckResult::kOk && (outcome.result == CheckResult::kUnknown ||
-                                    static_cast<int>(worst) > static_cast<int>(outcome.result))) {
-    outcome.result = worst;
-  }
-}
-
 }  // namespace quorbel

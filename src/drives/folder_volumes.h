@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "drives/check_report.h"
 #include "drives/drive_source.h"
 #include "drives/drive_states.h"
 
@@ -48,11 +47,5 @@ std::vector<FilesystemAnswer> FolderVolumeAnswers(VolumeSource& source, int time
 std::vector<FilesystemAnswer> FolderAnswers(VolumeSource& source,
                                             const std::vector<std::string>& folders,
                                             int timeout_seconds);
-
-// The run's outcome with these volumes judged by the limits and added after
-// the letters; its result the worse of the two, a volume at a level
-// outweighing a run that could not say.
-void AddFolderVolumes(RunOutcome& outcome, const std::vector<FilesystemAnswer>& answers,
-                      const DriveLimits& limits);
 
 }  // namespace quorbel

@@ -6,19 +6,15 @@
 namespace quorbel {
 
 void HeadlessView::ShowError(const std::string& text) {
-  if (errors_ != nullptr) SayOnStandardError(text, errors_);
+  SayOnStandardError(text, errors_);
 }
 
 void HeadlessView::ShowAlert(const std::string& text) {
-  if (errors_ != nullptr) SayOnStandardError(text, errors_);
+  SayOnStandardError(text, errors_);
 }
 
 void HeadlessView::ShowNotice(const std::string& text) {
-  if (errors_ == nullptr) {
-    notices_.push_back(text);
-  } else {
-    SayOnStandardError(text, errors_);
-  }
+  SayOnStandardError(text, errors_);
 }
 
 int RunHeadless(TForm1& form) {

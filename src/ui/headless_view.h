@@ -15,10 +15,6 @@ namespace quorbel {
 
 class HeadlessView : public FormView {
  public:
-  // errors nullptr: says nothing, and keeps the notices for notices(); the
-  // errors and alerts are in the form's outcome already. For a run whose
-  // reader takes standard error for part of its answer (--json under an
-  // agent that merges the two).
   explicit HeadlessView(std::FILE* errors = stderr) : errors_(errors) {}
 
   void SetCaption(const std::string& /*caption*/) override {}
@@ -43,12 +39,8 @@ class HeadlessView : public FormView {
   void ShowAlert(const std::string& text) override;
   void ShowNotice(const std::string& text) override;
 
-  // The notices kept while saying nothing, in order.
-  const std::vector<std::string>& notices() const { return notices_; }
-
  private:
   std::FILE* errors_;
-  std::vector<std::string> notices_;
   WindowBounds bounds_;
   DriveBoxes boxes_;
   ReportFont font_;

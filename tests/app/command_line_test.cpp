@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/monitor_options.h"
+
 namespace quorbel {
 namespace {
 
@@ -70,34 +72,22 @@ TEST(CountArguments, EmptyArgumentsDoNotCount) {
   EXPECT_EQ(CountArguments(5, two), 2);
 }
 
-TEST(MonitorOutput, AskedForByItsOwnArgumentOnEitherCommandLine) {
+TEST(MonitorOutput, AskedForByItsOwnArgumentOnAWindowsCommandLine) {
   using enum MonitorOutput;
   const std::vector<std::pair<std::string, MonitorOutput>> cases = {
       {"quorbel.exe", kNone},
       {"quorbel.exe x", kNone},
       {"quorbel.exe --check", kCheck},
       {"quorbel.exe \"--check\"", kCheck},  // the quotes go, as for any argument
-      {"quorbel.exe x --check", kCheck},
       {"quorbel.exe --json", kJson},
       {"quorbel.exe --check --json", kJson},
       {"quorbel.exe --json --check", kJson},
-      {"quorbel.exe --CHECK -check check --check=1", kNone},
       {"--check.exe x", kNone},  // the program's own name is not an argument
   };
   for (const auto& [line, output] : cases) {
-    EXPECT_EQ(CommandLineOutput(line), output) << line;
-    // The same words as a Unix argv.
-    std::vector<std::string> words;
-    for (std::size_t start = 0; start < line.size();) {
-      const std::size_t end = std::min(line.find(' ', start), line.size());
-      std::string word = line.substr(start, end - start);
-      std::erase(word, '"');
-      words.push_back(word);
-      start = end + 1;
-    }
-    std::vector<const char*> argv;
-    for (const std::string& word : words) argv.push_back(word.c_str());
-    EXPECT_EQ(ArgumentsOutput(static_cast<int>(argv.size()), argv.data()), output) << line;
+    const MonitorOptions options = ParseMonitorArguments(SplitCommandLine(line));
+    EXPECT_EQ(options.error, "") << line;
+    EXPECT_EQ(options.output, output) << line;
   }
 }
 

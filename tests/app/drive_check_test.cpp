@@ -103,6 +103,27 @@ TEST(DriveCheck, NamesEachDriveByItsRootAndEachFolderVolumeByItsFolder) {
   EXPECT_EQ(status.find("'C:'="), std::string::npos) << status;
 }
 
+TEST(DriveCheck, AFolderVolumeThatFailsIsCriticalInTheSystemsWords) {
+  Machine machine;
+  machine.volumes.volumes.push_back({"C:\\Broken\\"});
+  VolumeAnswer broken;
+  broken.answered = true;
+  broken.type = kDriveFixed;
+  broken.reason = "Access is denied.";
+  machine.volumes.answers["C:\\Broken\\"] = broken;
+  const RunOutcome outcome = Check(machine, {});
+  EXPECT_EQ(outcome.result, CheckResult::kCritical);
+  const std::string status = CheckStatusText(outcome);
+  EXPECT_EQ(status.rfind("QUORBEL CRITICAL - C:\\Broken\\ cannot be read (Access is denied.)", 0),
+            0u)
+      << status;
+  // The measured volumes keep their figures beside it.
+  EXPECT_NE(status.find("'C:\\Mnt\\Archive\\'="), std::string::npos) << status;
+  const std::string json = JsonReport(outcome);
+  EXPECT_NE(json.find("\"name\": \"C:\\\\Broken\\\\\", \"letter\": null"), std::string::npos)
+      << json;
+}
+
 TEST(DriveCheck, KindsCoveredByDefaultAndOnTheCommandLine) {
   struct Case {
     const char* what;
