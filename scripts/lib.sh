@@ -15,11 +15,15 @@ as_root() {
 # builds in a clean Debian 12 system holding those alone. The lists below are
 # what the tests, checks and tools need beyond them, one package a line.
 
-# Packages for the Linux program's tests; the next to last group runs the
-# window on Wayland (weston nested in Xvfb) and finds it on a screenshot, the
-# last reads the monitoring check back and runs it under Nagios, Icinga 2,
-# NRPE and the Zabbix agent (zabbix_get comes with the SQLite proxy) and
-# beside check_disk.
+# Packages for the Linux program's tests, in groups after the first (the
+# tests' libraries and tools, FUSE, fonts, the window on Xvfb under openbox):
+# the window on Wayland (weston nested in Xvfb), found on a screenshot; the
+# monitoring check read back and run under Nagios, Icinga 2, NRPE and the
+# Zabbix agent (zabbix_get comes with the SQLite proxy) and beside
+# check_disk; the desktop notice on a session bus of the test's own (dunst),
+# and FAT volumes; the window read as a screen reader reads it, over the
+# accessibility bus (at-spi2-core's launcher and registry, walked with
+# python3-dbus).
 LINUX_PACKAGES=(
   acl
   ccache
@@ -50,6 +54,8 @@ LINUX_PACKAGES=(
   dbus-daemon
   dunst
   dosfstools
+  at-spi2-core
+  python3-dbus
 )
 # Packages for the Windows programs and running them under Wine; the last
 # group builds and boots the virtual machine that runs the 32-bit tests

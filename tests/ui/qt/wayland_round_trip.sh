@@ -3,11 +3,11 @@
 # Xvfb display, so that its pointer can reach the window) at a scale of 2
 # and of 1.5: three sessions in a row, each closed by the window's own close
 # button with nothing moved or resized, write back the stored [Window]
-# values exactly as they were; and at scale 1 a window resized by its
-# corner in one session opens at that size in the next, and writes back the
-# same values (the frame Qt draws counted once). Qt draws the window's frame
-# itself there and lets the compositor place it; the test finds it on a
-# screenshot.
+# values exactly as they were; and at scales 1, 1.5 and 2 a window resized
+# by its corner in one session opens at that size in the next ones, and
+# writes back the same values (the frame Qt draws counted once). Qt draws
+# the window's frame itself there and lets the compositor place it; the test
+# finds it on a screenshot.
 # Exits 77 (skipped) when Xvfb, xdotool, weston, Qt's Wayland platform or
 # ImageMagick is missing.
 #   wayland_round_trip.sh PROGRAM
@@ -37,9 +37,11 @@ cleanup() {
 trap cleanup EXIT
 
 # The compositor's screen, in the X display's pixels; the pointer rests in
-# its last corner, which the screenshot leaves out, as weston draws it.
-output_w=1000 output_h=700
-x_display_server "$work" 1200x800 || skip "Xvfb would not start"
+# its last corner, which the screenshot leaves out, as weston draws it. Wide
+# enough for the window at scale 2 grown by the drag, so that it still fits
+# the screen and is not fitted back to it.
+output_w=1200 output_h=800
+x_display_server "$work" 1400x900 || skip "Xvfb would not start"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 cat >"$work/weston.ini" <<'INI'
@@ -73,12 +75,16 @@ ini="$work/app/QUORBEL.INI"
 window_values() { tr -d '\r' <"$ini" | grep -E '^(Left|Top|Width|Height)=' | tr '\n' ' '; }
 
 # The window on the compositor's screen, as its bounding box on the
-# screenshot against the plain background: width height left top.
+# screenshot against the plain background: width height left top. The
+# pointer's corner is painted over with the background rather than cut off:
+# the compositor may place a window against the screen's edges, and it is
+# measured whole there.
 window_on_screen() {
   DISPLAY=$x_display xdotool mousemove $((output_w - 1)) $((output_h - 1))
   sleep 0.3
   DISPLAY=$x_display import -window root "$work/shot.png" 2>/dev/null || return 1
-  convert "$work/shot.png" -crop "$((output_w - 10))x$((output_h - 10))+0+0" +repage -fuzz 5% \
+  convert "$work/shot.png" -crop "${output_w}x${output_h}+0+0" +repage -fill 'rgb(0,192,0)' \
+    -draw "rectangle $((output_w - 10)),$((output_h - 10)) $output_w,$output_h" -fuzz 5% \
     -format '%@' info: 2>/dev/null | tr 'x+' '  '
 }
 
@@ -116,13 +122,31 @@ drag_corner() {
   DISPLAY=$x_display xdotool mouseup 1
 }
 
-# session SCALE [DX DY]: starts the program, with DX and DY resizes its
-# window by its corner, and closes it with the close button at the right of
-# the title bar Qt draws (18 pixels wide, 8 from the right edge past a
-# 3-pixel border, centred in a 30-pixel bar, at any scale). The window's
-# box as it opened is left in $work/opened, and as it was closed in
-# $work/closed. Each click has 10 s to end the program, however slowly a
-# loaded machine lets it write its settings.
+# move_to_corner BOX: drags the window whose box is BOX (as window_on_screen)
+# by the middle of its title bar until its top left corner is 10 pixels from
+# the screen's. The compositor places a new window anywhere on the screen; at
+# scale 2 one placed at random leaves no room for the drag on its corner.
+move_to_corner() {
+  local w h x y step
+  read -r w h x y <<<"$1"
+  DISPLAY=$x_display xdotool mousemove $((x + w / 2)) $((y + 15)) mousedown 1
+  for step in 1 2 3 4 5; do
+    sleep 0.1
+    DISPLAY=$x_display xdotool mousemove $((x + w / 2 + (10 - x) * step / 5)) \
+      $((y + 15 + (10 - y) * step / 5))
+  done
+  sleep 0.2
+  DISPLAY=$x_display xdotool mouseup 1
+}
+
+# session SCALE [DX DY]: starts the program, with DX and DY moves its window
+# to the screen's top left corner and resizes it by its own corner, and
+# closes it with the close button at the right of the title bar Qt draws (18
+# pixels wide, 8 from the right edge past a 3-pixel border, centred in a
+# 30-pixel bar, at any scale). The window's box as it opened is left in
+# $work/opened, and as it was closed in $work/closed. Each click has 10 s to
+# end the program, however slowly a loaded machine lets it write its
+# settings; a program that outlives its tries is shown as it was then.
 session() {
   local try w="" h="" x="" y="" box resized=""
   rm -f "$work/opened" "$work/closed"
@@ -137,6 +161,11 @@ session() {
     fi
     [ -e "$work/opened" ] || echo "$box" >"$work/opened"
     if [ $# -eq 3 ] && [ -z "$resized" ]; then
+      move_to_corner "$box"
+      if ! box=$(window_settled); then
+        echo "try $try: no window that stayed in place after the move"
+        continue
+      fi
       drag_corner "$box" "$2" "$3"
       resized=yes
       if ! box=$(window_settled); then
@@ -152,6 +181,10 @@ session() {
       "did not end it within 10 s"
   done
   if ! gone_within 0 "$app_pid"; then
+    local task waits=""
+    for task in /proc/"$app_pid"/task/*; do waits+="$(cat "$task/wchan" 2>/dev/null) "; done
+    echo "the program still runs, its window at $(window_on_screen) on the screen," \
+      "its threads waiting in: $waits"
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null
     app_pid=
@@ -179,10 +212,21 @@ done
 # The size of a box (as window_on_screen): width height.
 size_of() { cut -d' ' -f1,2 <"$1"; }
 
-# A window resized in one session opens at that size in the next ones. The
-# harness's drag on the corner lands at scale 1 only.
+# within_a_stored_pixel SIZE SIZE SCALE: do the two sizes (width height)
+# differ by less than one stored pixel, SCALE screen pixels, each way? The
+# settings hold whole pixels before the scale: a width of 775 at 1.5 is kept
+# as 517 and opens as 776 (a frame counted twice adds the whole frame).
+within_a_stored_pixel() {
+  awk -v a="$1" -v b="$2" -v scale="$3" 'BEGIN {
+    split(a, x, " "); split(b, y, " ")
+    for (i = 1; i <= 2; i++) { d = x[i] - y[i]; if (d < 0) d = -d; if (d >= scale) exit 1 }
+  }'
+}
+
+# A window resized in one session opens at that size in the next ones, the
+# first within one stored pixel of it and the next at what the first opened.
 resize_round_trip() {
-  local scale=$1 run resized stored
+  local scale=$1 run resized stored reopened=""
   printf '[Window]\r\nLeft=100\r\nTop=80\r\nWidth=450\r\nHeight=250\r\n' >"$ini"
   if ! session "$scale" 100 60; then
     fail "at scale $scale, the session with a resize did not end by its close button"
@@ -197,14 +241,20 @@ resize_round_trip() {
       fail "at scale $scale, session $run after the resize did not end by its close button"
       break
     fi
-    [ "$(size_of "$work/opened")" = "$resized" ] ||
+    within_a_stored_pixel "$(size_of "$work/opened")" "$resized" "$scale" ||
       fail "at scale $scale, session $run after the resize opened at $(size_of "$work/opened")," \
         "not at $resized as it was closed"
+    [ -z "$reopened" ] || [ "$(size_of "$work/opened")" = "$reopened" ] ||
+      fail "at scale $scale, session $run after the resize opened at $(size_of "$work/opened")," \
+        "not at $reopened as the one before it"
+    reopened=$(size_of "$work/opened")
     [ "$(window_values)" = "$stored" ] ||
       fail "at scale $scale, session $run after the resize wrote $(window_values)instead of $stored"
   done
 }
-resize_round_trip 1
+for scale in 1 1.5 2; do
+  resize_round_trip "$scale"
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "--- program output"
@@ -212,4 +262,4 @@ if [ "$failures" -gt 0 ]; then
   exit 1
 fi
 echo "PASS: three sessions at scales 2 and 1.5 on Wayland write back the bounds they opened with;" \
-  "a window resized at scale 1 opens at that size in the next two"
+  "a window resized at scales 1, 1.5 and 2 opens at that size in the next two"
