@@ -176,9 +176,10 @@ session() {
     echo "$box" >"$work/closed"
     read -r w h x y <<<"$box"
     DISPLAY=$x_display xdotool mousemove $((x + w - 20)) $((y + 15)) click 1
-    gone_within 10 "$app_pid" && break
+    # Past the program's own 5 s grace for Qt's teardown.
+    gone_within 15 "$app_pid" && break
     echo "try $try: a click on the close button of the window at $w x $h + $x + $y" \
-      "did not end it within 10 s"
+      "did not end it within 15 s"
   done
   if ! gone_within 0 "$app_pid"; then
     local task waits=""
