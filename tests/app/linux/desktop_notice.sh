@@ -20,6 +20,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/private_mounts.sh"
 # shellcheck source=../../support/x_display.sh
 . "$here/../../support/x_display.sh"
+# shellcheck source=../../support/session_bus.sh
+. "$here/../../support/session_bus.sh"
 need_programs Xvfb dbus-daemon dbus-monitor dbus-send dunst
 in_private_mount_namespace "$0" "$program"
 
@@ -61,23 +63,10 @@ x_display_server "$work" || {
   cat "$work/xvfb.log"
   skip "Xvfb does not start"
 }
-# A bus of the test's own that activates nothing: the service is the one
-# started here or none.
-cat >"$work/bus.conf" <<XML
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$work/runtime/bus</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-XML
-dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile </dev/null >"$work/bus.log" 2>&1 &
-bus_pids+=("$!")
+# A bus of the test's own: the notification service is the one started
+# here or none.
+session_bus_start "$work" "$work/runtime/bus"
+bus_pids+=("$session_bus_pid")
 bus="unix:path=$work/runtime/bus"
 wait_for "session bus" test -S "$work/runtime/bus" || exit 1
 

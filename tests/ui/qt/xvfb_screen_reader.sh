@@ -24,6 +24,8 @@ python3 -c 'import dbus' 2>/dev/null || skip "python3's dbus module is not insta
 
 # shellcheck source=../../support/window_program.sh
 . "$here/../../support/window_program.sh"
+# shellcheck source=../../support/session_bus.sh
+. "$here/../../support/session_bus.sh"
 window_program_setup "$program"
 
 bus_pid=
@@ -59,21 +61,8 @@ wait_for() {
 }
 
 # The session bus: only what is started here is on it.
-cat >"$work/bus.conf" <<XML
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$XDG_RUNTIME_DIR/bus</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-XML
-dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile </dev/null >"$work/bus.log" 2>&1 &
-bus_pid=$!
+session_bus_start "$work" "$XDG_RUNTIME_DIR/bus"
+bus_pid=$session_bus_pid
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
 wait_for 20 "session bus" test -S "$XDG_RUNTIME_DIR/bus" || exit 1
 
