@@ -39,76 +39,24 @@ app_pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quorbel$' | head -n 1)
 [ -n "$window" ] || { cat "$work/window.err"; fail "the window did not open within 20 s"; exit 1; }
 
-# run_in DIR: one unattended run of the program in DIR, as cron makes it.
-run_in() {
-  (cd / && env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" XDG_CONFIG_HOME= \
-    XDG_RUNTIME_DIR="$work/runtime" "$1/quorbel" x) >/dev/null 2>"$1/err"
-}
-export -f run_in
+# shellcheck source=../../support/runs_at_once.sh
+. "$here/../../support/runs_at_once.sh"
 
-letter_of() {
-  local total=$(($1 * 1048576 / 1000))
-  grep -E "^ [A-Z]: +${total}k " "$2/QUORBEL.LOG" | cut -c2
-}
-
-runs=10
-for i in $(seq "$runs"); do
-  mkdir -p "$work/app$i"
-  ln "$work/app/quorbel" "$work/app$i/quorbel"
-  ln -s "$work/shared/QUORBEL.INI" "$work/app$i/QUORBEL.INI"
-done
+runs_at_once_folders 10
 for round in 1 2 3; do
   # Each round starts afresh: thirty drives would need more than D: to Z:.
   printf '%s' "$every_kind" >"$work/shared/QUORBEL.INI"
-  rm -rf "$work/ready" && mkdir "$work/ready"
-  exec 9>"$work/gate"
-  flock -x 9
-  pids=()
-  for i in $(seq "$runs"); do
-    mkdir -p "$work/mnt/r$round-$i"
-    # shellcheck disable=SC2016 # expanded by the inner shell
-    unshare -m --propagation private bash -c '
-      mount -t tmpfs -o size=$((100 + $2))m tmpfs "$work/mnt/r$1-$2" || exit 1
-      touch "$work/ready/$2"
-      flock -s "$work/gate" true
-      run_in "$work/app$2"
-      echo $? >"$work/app$2/status"' - "$round" "$i" &
-    pids+=($!)
-  done
-  for _ in $(seq 600); do
-    [ "$(find "$work/ready" -type f | wc -l)" -eq "$runs" ] && break
-    sleep 0.1
-  done
-  [ "$(find "$work/ready" -type f | wc -l)" -eq "$runs" ] ||
-    fail "round $round: not every run had mounted its volume within 60 s"
-  flock -u 9
-  exec 9>&-
+  runs_at_once_start "$round"
   # The window rescans meanwhile (REFRESH, at the right end of the bar
   # along its bottom): the letters it gives and dates go to the same file.
   read -r width height < <(xwininfo -id "$window" | sed -n 's/.*Width: *//p; s/.*Height: *//p' | xargs)
   xdotool mousemove --window "$window" $((width - 36)) $((height - 19)) click 1 >/dev/null 2>&1
-  wait "${pids[@]}"
-  letters=()
-  for i in $(seq "$runs"); do
-    status=$(cat "$work/app$i/status" 2>/dev/null)
-    [ "$status" = 0 ] || fail "round $round: run $i exited ${status:-without a status}: $(cat "$work/app$i/err")"
-    letter=$(letter_of $((100 + i)) "$work/app$i")
-    [ -n "$letter" ] || fail "round $round: run $i lists no letter for its volume"
-    letters+=("$letter")
-  done
-  distinct=$(printf '%s\n' "${letters[@]}" | sort -u | grep -c .)
-  [ "$distinct" -eq "$runs" ] || fail "round $round: $runs drives got $distinct letters: ${letters[*]}"
-  kept=$(grep -c "^[A-Z]=$work/mnt/r$round-" "$work/shared/QUORBEL.INI")
-  [ "$kept" -eq "$runs" ] || fail "round $round: the file kept $kept of $runs lines"
+  runs_at_once_end "$round"
 done
 
 # The window closes and writes its bounds over what the runs left.
 xdotool key --window "$window" --clearmodifiers alt+F4 >/dev/null 2>&1
-for _ in $(seq 200); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then
+if ! gone_within 20 "$app_pid"; then
   fail "the window did not close within 20 s of Alt+F4"
 else
   wait "$app_pid" || fail "the window ended with status $?: $(cat "$work/window.err")"
@@ -119,7 +67,7 @@ for key in Left Top Width Height; do
     fail "the window's $key= does not stand once in the file"
 done
 kept=$(grep -c "^[A-Z]=$work/mnt/r3-" "$work/shared/QUORBEL.INI")
-[ "$kept" -eq "$runs" ] || fail "after the window closed: the file kept $kept of $runs lines"
+[ "$kept" -eq 10 ] || fail "after the window closed: the file kept $kept of 10 lines"
 if [ "$failures" -ne 0 ]; then
   echo "--- shared QUORBEL.INI"
   cat -A "$work/shared/QUORBEL.INI"
