@@ -56,6 +56,11 @@ done
 app=$work/app
 mkdir "$app"
 cp "$exe" "$app/quorbel.exe"
+# No drive of a kind the runs measure (the prefix has C: and Z:, both
+# fixed): what is tested is their turns at the two files, and thirty Wine
+# programs on an emulated machine can leave a drive's answer past its
+# deadline, a critical line, status 2.
+printf '[SetUp]\r\nScanFixed=0\r\n' >"$app/QUORBEL.INI"
 windows_exe="$(windows_path "$app")\\quorbel.exe"
 runs=10
 
